@@ -1,0 +1,3 @@
+#include "app/TPropDlg.h"
+
+void TPropDlg::Execute(QWidget*) {}

@@ -1,0 +1,33 @@
+#include "app/StartUp.h"
+#include "app/TForm1.h"
+#include "common/Guard.h"
+#include "common/Paths.h"
+#include "common/QtDialogs.h"
+#include "common/QtProgress.h"
+#include "store/KeyedStore.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mirta"));
+    QApplication::setOrganizationName(QStringLiteral("Orsand"));
+    QtDialogs dialogs;
+    InstallDialogs(&dialogs);
+    QtProgress progress;
+    InstallProgress(&progress);
+    SetProgramDir(QApplication::applicationDirPath());
+
+    // The working folder is the current folder; a database that cannot be opened ends the start with its reason.
+    std::unique_ptr<KeyedStore> store;
+    if (!RunGuarded([&] { store = OpenDatabase(); }))
+        return 1;
+
+    TForm1 form(*store);
+    form.show();
+    const int code = QApplication::exec();
+    InstallProgress(nullptr);
+    InstallDialogs(nullptr);
+    return code;
+}

@@ -1,0 +1,50 @@
+#include "common/Dates.h"
+
+#include "common/Clock.h"
+
+#include <QRegularExpression>
+
+QDate ZeroDate()
+{
+    return QDate(1899, 12, 30);
+}
+
+QDate EmptyDate()
+{
+    return QDate(2099, 1, 1);
+}
+
+bool IsEmptyDate(const QDate& date)
+{
+    return !date.isValid() || date == ZeroDate() || date == EmptyDate();
+}
+
+QDate ParseDate(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})$"));
+    const auto match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return ZeroDate();
+    const int day = match.captured(1).toInt();
+    const int month = match.captured(2).toInt();
+    int year = match.captured(3).toInt();
+    if (match.capturedLength(3) == 2) {
+        const int windowStart = Today().year() - 50;
+        year += windowStart - windowStart % 100;
+        if (year < windowStart)
+            year += 100;
+    }
+    const QDate date(year, month, day);
+    return date.isValid() ? date : ZeroDate();
+}
+
+QString DateToStoreText(const QDate& date)
+{
+    return (date.isValid() ? date : ZeroDate()).toString(Qt::ISODate);
+}
+
+QDate DateFromStoreText(const QString& text)
+{
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    return date.isValid() ? date : ZeroDate();
+}

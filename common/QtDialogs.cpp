@@ -1,0 +1,82 @@
+#include "common/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+QWidget* Owner()
+{
+    return QApplication::activeWindow();
+}
+
+QMessageBox::Icon ToQt(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+Answer QtDialogs::Message(const QString& caption, const QString& text, MsgIcon icon, unsigned buttons)
+{
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, Owner());
+    // Russian captions whatever the system's translations.
+    QPushButton* yes = (buttons & BtnYes) ? box.addButton(QStringLiteral("Да"), QMessageBox::YesRole) : nullptr;
+    QPushButton* no = (buttons & BtnNo) ? box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole) : nullptr;
+    QPushButton* ok = (buttons & BtnOk) || !buttons ? box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole)
+                                                     : nullptr;
+    QPushButton* cancel =
+        (buttons & BtnCancel) ? box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(yes ? yes : ok ? ok : no);
+    if (cancel)
+        box.setEscapeButton(cancel);
+    else if (no)
+        box.setEscapeButton(no);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == yes)
+        return Answer::Yes;
+    if (clicked && clicked == no)
+        return Answer::No;
+    if (clicked && clicked == ok)
+        return Answer::Ok;
+    return Answer::Cancel;
+}
+
+std::optional<QString> QtDialogs::Input(const QString& caption, const QString& prompt, const QString& value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, value, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+QStringList QtDialogs::OpenFiles(const FileRequest& request)
+{
+    if (request.multiple)
+        return QFileDialog::getOpenFileNames(Owner(), request.title, request.folder, request.filter);
+    const QString file = QFileDialog::getOpenFileName(Owner(), request.title, request.folder, request.filter);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
+QString QtDialogs::SaveFile(const FileRequest& request)
+{
+    return QFileDialog::getSaveFileName(Owner(), request.title, request.folder, request.filter);
+}
+
+QString QtDialogs::ChooseFolder(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(Owner(), title, folder);
+}

@@ -1,0 +1,270 @@
+#include "store/KeyedStore.h"
+
+#include "store/StoreError.h"
+#include "store/TableDictionary.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <sqlite3.h>
+
+namespace {
+QString Quote(const QString& identifier)
+{
+    return u'"' + identifier + u'"';
+}
+
+QString IndexName(const QString& table, const QStringList& columns)
+{
+    return table + QLatin1String("__") + columns.join(u'_');
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+Statement::~Statement()
+{
+    if (m_Stmt) {
+        sqlite3_reset(m_Stmt);
+        sqlite3_clear_bindings(m_Stmt);
+    }
+}
+
+void Statement::BindNull(int index)
+{
+    sqlite3_bind_null(m_Stmt, index);
+}
+
+void Statement::BindInt(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_Stmt, index, value);
+}
+
+void Statement::BindDouble(int index, double value)
+{
+    sqlite3_bind_double(m_Stmt, index, value);
+}
+
+void Statement::BindText(int index, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(m_Stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+bool Statement::Step()
+{
+    const int rc = sqlite3_step(m_Stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_Db));
+    sqlite3_reset(m_Stmt);
+    throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(message));
+}
+
+qint64 Statement::ColumnInt(int column) const
+{
+    return sqlite3_column_int64(m_Stmt, column);
+}
+
+double Statement::ColumnDouble(int column) const
+{
+    return sqlite3_column_double(m_Stmt, column);
+}
+
+QString Statement::ColumnText(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_Stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_Stmt, column)) : QString();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+KeyedStore::KeyedStore(const QString& fileName) : m_FileName(fileName) {}
+
+KeyedStore::~KeyedStore()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_Statements))
+        sqlite3_finalize(stmt);
+    if (m_Db)
+        sqlite3_close(m_Db);
+}
+
+std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
+{
+    const QFileInfo file(databaseFile);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        throw StoreError(QStringLiteral("Папка базы данных \"%1\" не найдена.").arg(folder.filePath()));
+    if (!file.exists() && !folder.isWritable())
+        throw StoreError(
+            QStringLiteral("Нет прав на запись в папку базы данных \"%1\": создать базу данных нельзя.").arg(
+                folder.filePath()));
+    if (file.exists() && (!file.isFile() || !file.isReadable() || !file.isWritable()))
+        throw StoreError(QStringLiteral("Файл базы данных \"%1\" недоступен для чтения и записи.").arg(
+            file.absoluteFilePath()));
+
+    std::unique_ptr<KeyedStore> store(new KeyedStore(file.absoluteFilePath()));
+    const QByteArray path = store->m_FileName.toUtf8();
+    if (sqlite3_open_v2(path.constData(), &store->m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
+        store->Fail(QStringLiteral("Не удалось открыть базу данных \"%1\"").arg(store->m_FileName));
+    sqlite3_extended_result_codes(store->m_Db, 1);
+    sqlite3_busy_timeout(store->m_Db, 5000);
+    try {
+        // The first read tells a file that is not a database.
+        store->Exec(QStringLiteral("PRAGMA schema_version"));
+    } catch (const StoreError& error) {
+        throw StoreError(QStringLiteral("Файл \"%1\" не является базой данных программы или поврежден.\n%2")
+                             .arg(store->m_FileName, error.Message()));
+    }
+    try {
+        // WAL keeps a commit cheap; a folder that cannot hold the WAL files stays in the rollback journal.
+        store->Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        store->Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        store->EnsureSchema();
+    } catch (const StoreError& error) {
+        throw StoreError(QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2")
+                             .arg(store->m_FileName, error.Message()));
+    }
+    return store;
+}
+
+void KeyedStore::Fail(const QString& context) const
+{
+    const QString message = m_Db ? QString::fromUtf8(sqlite3_errmsg(m_Db)) : QStringLiteral("нет памяти");
+    throw StoreError(context.isEmpty() ? QStringLiteral("Ошибка базы данных: %1").arg(message)
+                                       : QStringLiteral("%1: %2").arg(context, message));
+}
+
+void KeyedStore::Exec(const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_Db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_Db));
+        sqlite3_free(error);
+        throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(message));
+    }
+}
+
+Statement KeyedStore::Prepare(const QString& sql)
+{
+    sqlite3_stmt*& stmt = m_Statements[sql];
+    if (!stmt) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(m_Db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr)
+            != SQLITE_OK) {
+            m_Statements.remove(sql);
+            Fail({});
+        }
+    }
+    return Statement(stmt, m_Db);
+}
+
+qint64 KeyedStore::ChangeCount() const
+{
+    return sqlite3_total_changes64(m_Db);
+}
+
+qint64 KeyedStore::LastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_Db);
+}
+
+qint64 KeyedStore::LastChanges() const
+{
+    return sqlite3_changes64(m_Db);
+}
+
+QString SqlColumnDecl(const FieldDef& field)
+{
+    switch (field.type) {
+    case FieldType::Text:
+        return QStringLiteral("TEXT NOT NULL DEFAULT ''");
+    case FieldType::Int16:
+    case FieldType::Int32:
+        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+    case FieldType::Float:
+    case FieldType::Currency:
+        return QStringLiteral("REAL NOT NULL DEFAULT 0");
+    case FieldType::Date:
+        return QStringLiteral("TEXT NOT NULL DEFAULT '1899-12-30'");
+    }
+    return QStringLiteral("TEXT");
+}
+
+void KeyedStore::EnsureSchema()
+{
+    Transaction transaction(*this);
+    for (const TableDef& def : AllTables())
+        EnsureTable(def);
+    transaction.Commit();
+}
+
+void KeyedStore::EnsureTable(const TableDef& def)
+{
+    QSet<QString> existing;
+    {
+        Statement info = Prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        info.BindText(1, def.name);
+        while (info.Step())
+            existing.insert(info.ColumnText(0).toUpper());
+    }
+    if (existing.isEmpty()) {
+        QStringList columns;
+        for (const FieldDef& field : def.fields) {
+            columns.append(field.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("\"ID\" INTEGER PRIMARY KEY")
+                               : Quote(field.name) + u' ' + SqlColumnDecl(field));
+        }
+        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Quote(def.name), columns.join(QLatin1String(", "))));
+    } else {
+        for (const FieldDef& field : def.fields) {
+            if (!existing.contains(field.name.toUpper()))
+                Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                         .arg(Quote(def.name), Quote(field.name), SqlColumnDecl(field)));
+        }
+    }
+    for (const KeyOrderDef& order : def.keyOrders) {
+        QStringList columns = SplitKeyFields(order.fields);
+        if (columns.isEmpty() || (columns.size() == 1 && columns[0].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0))
+            continue; // the primary key
+        if (columns.last().compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+            columns.append(QStringLiteral("ID"));
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted.append(Quote(column));
+        Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                 .arg(Quote(IndexName(def.name, columns)), Quote(def.name), quoted.join(QLatin1String(", "))));
+    }
+}
+
+KeyedStore::Transaction::Transaction(KeyedStore& store) : m_Store(store)
+{
+    m_Store.Exec(QStringLiteral("SAVEPOINT mirta_%1").arg(m_Store.m_SavepointDepth));
+    ++m_Store.m_SavepointDepth;
+}
+
+KeyedStore::Transaction::~Transaction()
+{
+    if (m_Done)
+        return;
+    --m_Store.m_SavepointDepth;
+    const QString name = QStringLiteral("mirta_%1").arg(m_Store.m_SavepointDepth);
+    try {
+        m_Store.Exec(QStringLiteral("ROLLBACK TO %1").arg(name));
+        m_Store.Exec(QStringLiteral("RELEASE %1").arg(name));
+    } catch (const StoreError&) {
+        // Nothing more can be done in a destructor; SQLite has already rolled back on a hard failure.
+    }
+}
+
+void KeyedStore::Transaction::Commit()
+{
+    if (m_Done)
+        return;
+    m_Store.Exec(QStringLiteral("RELEASE mirta_%1").arg(m_Store.m_SavepointDepth - 1));
+    --m_Store.m_SavepointDepth;
+    m_Done = true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct TableDef;
+
+// A prepared statement borrowed from the store's cache; reset and unbound when it goes out of scope.
+class Statement
+{
+public:
+    Statement(sqlite3_stmt* stmt, sqlite3* db) : m_Stmt(stmt), m_Db(db) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    sqlite3_stmt* Handle() const { return m_Stmt; }
+    void BindNull(int index);
+    void BindInt(int index, qint64 value);
+    void BindDouble(int index, double value);
+    void BindText(int index, const QString& value);
+    // true while a row is there; throws StoreError on failure.
+    bool Step();
+    qint64 ColumnInt(int column) const;
+    double ColumnDouble(int column) const;
+    QString ColumnText(int column) const;
+
+private:
+    sqlite3_stmt* m_Stmt;
+    sqlite3* m_Db;
+};
+
+// One SQLite database that holds every table of the program. Creates what the table dictionary lists and the
+// file lacks (tables, indexes, columns added by later versions); never drops anything.
+class KeyedStore
+{
+public:
+    // Opens the database file, creating it only when its folder exists and is writable. Throws StoreError with a
+    // Russian message naming the folder or the file.
+    static std::unique_ptr<KeyedStore> Open(const QString& databaseFile);
+    ~KeyedStore();
+    KeyedStore(const KeyedStore&) = delete;
+    KeyedStore& operator=(const KeyedStore&) = delete;
+
+    const QString& FileName() const { return m_FileName; }
+    sqlite3* Handle() const { return m_Db; }
+
+    // Runs a statement that returns no rows.
+    void Exec(const QString& sql);
+    // A cached prepared statement.
+    Statement Prepare(const QString& sql);
+    // A number that changes with every write through this connection; lets readers keep what they fetched.
+    qint64 ChangeCount() const;
+    qint64 LastInsertId() const;
+    // Rows changed by the last statement.
+    qint64 LastChanges() const;
+
+    // Writes that belong together: nothing is kept unless Commit() is called. Nests.
+    class Transaction
+    {
+    public:
+        explicit Transaction(KeyedStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit();
+
+    private:
+        KeyedStore& m_Store;
+        bool m_Done = false;
+    };
+
+    // Throws StoreError with SQLite's message for a failed call.
+    [[noreturn]] void Fail(const QString& context) const;
+
+private:
+    explicit KeyedStore(const QString& fileName);
+    void EnsureSchema();
+    void EnsureTable(const TableDef& def);
+
+    QString m_FileName;
+    sqlite3* m_Db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_Statements;
+    int m_SavepointDepth = 0;
+};
+
+// The column type and default of a dictionary field in SQL.
+QString SqlColumnDecl(const struct FieldDef& field);

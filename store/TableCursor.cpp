@@ -1,0 +1,825 @@
+#include "store/TableCursor.h"
+
+#include "common/Dates.h"
+#include "store/KeyedStore.h"
+#include "store/StoreError.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace {
+QString Quote(const QString& identifier)
+{
+    return u'"' + identifier + u'"';
+}
+
+QString Placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(u',');
+}
+
+// Empty text is the zero date; ISO, "dd.MM.yyyy" and "dd.MM.yy" are read; anything else gives an invalid date.
+QDate DateFromText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return ZeroDate();
+    QDate date = QDate::fromString(trimmed, Qt::ISODate);
+    if (!date.isValid())
+        date = QDate::fromString(trimmed, QStringLiteral("dd.MM.yyyy"));
+    if (!date.isValid() && trimmed.size() == 8 && ParseDate(trimmed) != ZeroDate())
+        date = ParseDate(trimmed);
+    return date;
+}
+} // namespace
+
+// --- FieldRef ----------------------------------------------------------------------------------------------------
+
+const QString& FieldRef::Name() const
+{
+    return m_Cursor->FieldAt(m_Index).name;
+}
+
+FieldType FieldRef::Type() const
+{
+    return m_Cursor->FieldAt(m_Index).type;
+}
+
+int FieldRef::Size() const
+{
+    return m_Cursor->FieldAt(m_Index).width;
+}
+
+QVariant FieldRef::AsVariant() const
+{
+    return m_Cursor->m_Values[static_cast<size_t>(m_Index)];
+}
+
+QString FieldRef::AsString() const
+{
+    const QVariant& value = m_Cursor->m_Values[static_cast<size_t>(m_Index)];
+    switch (Type()) {
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Int16:
+    case FieldType::Int32:
+        return QString::number(value.toLongLong());
+    case FieldType::Float:
+    case FieldType::Currency:
+        return QString::number(value.toDouble(), 'g', 15);
+    case FieldType::Date: {
+        const QDate date = value.toDate();
+        return date == ZeroDate() ? QString() : date.toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    }
+    return {};
+}
+
+qint64 FieldRef::AsInteger() const
+{
+    const QVariant& value = m_Cursor->m_Values[static_cast<size_t>(m_Index)];
+    switch (Type()) {
+    case FieldType::Text:
+        return value.toString().trimmed().toLongLong();
+    case FieldType::Float:
+    case FieldType::Currency:
+        return static_cast<qint64>(std::llround(value.toDouble()));
+    case FieldType::Date:
+        return value.toDate().toJulianDay() - ZeroDate().toJulianDay();
+    default:
+        return value.toLongLong();
+    }
+}
+
+double FieldRef::AsFloat() const
+{
+    const QVariant& value = m_Cursor->m_Values[static_cast<size_t>(m_Index)];
+    if (Type() == FieldType::Text)
+        return value.toString().trimmed().replace(u',', u'.').toDouble();
+    if (Type() == FieldType::Date)
+        return static_cast<double>(AsInteger());
+    return value.toDouble();
+}
+
+double FieldRef::AsCurrency() const
+{
+    return std::round(AsFloat() * 10000.0) / 10000.0;
+}
+
+QDate FieldRef::AsDate() const
+{
+    const QVariant& value = m_Cursor->m_Values[static_cast<size_t>(m_Index)];
+    if (Type() == FieldType::Date)
+        return value.toDate();
+    if (Type() == FieldType::Text) {
+        const QDate date = DateFromText(value.toString());
+        return date.isValid() ? date : ZeroDate();
+    }
+    return ZeroDate().addDays(AsInteger());
+}
+
+void FieldRef::SetAsVariant(const QVariant& value)
+{
+    m_Cursor->SetValue(m_Index, value);
+}
+
+void FieldRef::SetAsString(const QString& value)
+{
+    m_Cursor->SetValue(m_Index, value);
+}
+
+void FieldRef::SetAsInteger(qint64 value)
+{
+    m_Cursor->SetValue(m_Index, value);
+}
+
+void FieldRef::SetAsFloat(double value)
+{
+    m_Cursor->SetValue(m_Index, value);
+}
+
+void FieldRef::SetAsCurrency(double value)
+{
+    m_Cursor->SetValue(m_Index, std::round(value * 10000.0) / 10000.0);
+}
+
+void FieldRef::SetAsDate(const QDate& value)
+{
+    m_Cursor->SetValue(m_Index, value.isValid() ? value : ZeroDate());
+}
+
+void FieldRef::Clear()
+{
+    m_Cursor->SetValue(m_Index, m_Cursor->EmptyValue(m_Index));
+}
+
+// --- TableCursor -------------------------------------------------------------------------------------------------
+
+TableCursor::TableCursor(KeyedStore& store, const QString& table, bool readOnly)
+    : m_Store(store), m_Def(FindTable(table)), m_ReadOnly(readOnly)
+{
+    if (!m_Def)
+        throw StoreError(QStringLiteral("Таблица \"%1\" не найдена.").arg(table));
+    QStringList columns;
+    for (size_t i = 0; i < m_Def->fields.size(); ++i) {
+        m_FieldIndex.insert(m_Def->fields[i].name.toUpper(), static_cast<int>(i));
+        columns.append(Quote(m_Def->fields[i].name));
+    }
+    m_Columns = columns.join(u',');
+    m_IdIndex = FieldIndex(QStringLiteral("ID"));
+    if (m_IdIndex < 0)
+        throw StoreError(QStringLiteral("В таблице \"%1\" нет поля ID.").arg(table));
+    m_Values.resize(m_Def->fields.size());
+    for (int i = 0; i < FieldCount(); ++i)
+        m_Values[static_cast<size_t>(i)] = EmptyValue(i);
+    SetIndexFieldNames(m_Def->keyOrders.empty() ? QStringLiteral("ID") : m_Def->keyOrders.front().fields);
+    First();
+}
+
+TableCursor::~TableCursor() = default;
+
+int TableCursor::FieldIndex(const QString& name) const
+{
+    return m_FieldIndex.value(name.toUpper(), -1);
+}
+
+FieldRef TableCursor::Field(const QString& name)
+{
+    const int index = FieldIndex(name);
+    if (index < 0)
+        throw StoreError(QStringLiteral("Поле \"%1\" не найдено в таблице \"%2\".").arg(name, TableName()));
+    return FieldRef(*this, index);
+}
+
+QStringList TableCursor::FieldNames() const
+{
+    QStringList names;
+    for (const FieldDef& field : m_Def->fields)
+        names.append(field.name);
+    return names;
+}
+
+QVariant TableCursor::EmptyValue(int index) const
+{
+    switch (FieldAt(index).type) {
+    case FieldType::Text:
+        return QString();
+    case FieldType::Int16:
+    case FieldType::Int32:
+        return qint64(0);
+    case FieldType::Float:
+    case FieldType::Currency:
+        return 0.0;
+    case FieldType::Date:
+        return ZeroDate();
+    }
+    return {};
+}
+
+// Converts a value to the field's type, or throws when it does not fit.
+QVariant TableCursor::Normalize(int index, const QVariant& value) const
+{
+    const FieldDef& field = FieldAt(index);
+    auto fail = [&] {
+        return StoreError(QStringLiteral("Значение \"%1\" не подходит для поля \"%2\".").arg(value.toString(), field.name));
+    };
+    if (!value.isValid() || value.isNull())
+        return EmptyValue(index);
+    const bool isText = value.typeId() == QMetaType::QString;
+    switch (field.type) {
+    case FieldType::Text: {
+        QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("dd.MM.yyyy"))
+                                                          : value.toString();
+        if (field.width > 0 && text.size() > field.width)
+            text.truncate(field.width);
+        while (!text.isEmpty() && text.back() == u' ')
+            text.chop(1);
+        return text;
+    }
+    case FieldType::Int16:
+    case FieldType::Int32: {
+        qint64 number = 0;
+        if (isText) {
+            const QString text = value.toString().trimmed();
+            bool ok = text.isEmpty();
+            if (!ok)
+                number = text.toLongLong(&ok);
+            if (!ok)
+                throw fail();
+        } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            const double d = value.toDouble();
+            if (!std::isfinite(d) || std::abs(d) > 9.0e18)
+                throw fail();
+            number = std::llround(d);
+        } else {
+            bool ok = false;
+            number = value.toLongLong(&ok);
+            if (!ok)
+                throw fail();
+        }
+        const qint64 limit = field.type == FieldType::Int16 ? std::numeric_limits<qint16>::max()
+                                                            : std::numeric_limits<qint32>::max();
+        if (number > limit || number < -limit - 1)
+            throw StoreError(
+                QStringLiteral("Значение %1 вне допустимого диапазона поля \"%2\".").arg(number).arg(field.name));
+        return number;
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        double number = 0;
+        bool ok = true;
+        if (isText) {
+            const QString text = value.toString().trimmed().replace(u',', u'.');
+            if (!text.isEmpty())
+                number = text.toDouble(&ok);
+        } else {
+            number = value.toDouble(&ok);
+        }
+        if (!ok || !std::isfinite(number))
+            throw fail();
+        return number;
+    }
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().isValid() ? value.toDate() : ZeroDate();
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        if (isText) {
+            const QDate date = DateFromText(value.toString());
+            if (!date.isValid())
+                throw fail();
+            return date;
+        }
+        throw fail();
+    }
+    }
+    return value;
+}
+
+void TableCursor::RequireWritable(const char* operation) const
+{
+    if (m_ReadOnly)
+        throw StoreError(QStringLiteral("Таблица \"%1\" открыта только для чтения (%2).")
+                             .arg(TableName(), QString::fromLatin1(operation)));
+}
+
+void TableCursor::RequireEditing() const
+{
+    if (m_State == State::Browse)
+        throw StoreError(QStringLiteral("Таблица \"%1\" не в режиме редактирования.").arg(TableName()));
+}
+
+void TableCursor::SetValue(int index, const QVariant& value)
+{
+    RequireEditing();
+    m_Values[static_cast<size_t>(index)] = Normalize(index, value);
+}
+
+// --- key orders, ranges, filters ---------------------------------------------------------------------------------
+
+void TableCursor::SetIndexFieldNames(const QString& keyOrder)
+{
+    const QStringList requested = SplitKeyFields(keyOrder);
+    auto same = [&](const QString& order) {
+        const QStringList fields = SplitKeyFields(order);
+        if (fields.size() != requested.size())
+            return false;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (fields[i].compare(requested[i], Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        return true;
+    };
+    bool known = requested.size() == 1 && requested[0].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    for (const KeyOrderDef& order : m_Def->keyOrders)
+        known = known || same(order.fields);
+    if (!known)
+        throw StoreError(QStringLiteral("Для таблицы \"%1\" нет индекса \"%2\".").arg(TableName(), keyOrder));
+
+    m_KeyFields.clear();
+    m_OrderIndexes.clear();
+    for (const QString& field : requested) {
+        const int index = FieldIndex(field);
+        m_KeyFields.append(FieldAt(index).name);
+        m_OrderIndexes.push_back(index);
+    }
+    if (m_OrderIndexes.back() != m_IdIndex)
+        m_OrderIndexes.push_back(m_IdIndex);
+    m_RangeLow.clear();
+    m_RangeHigh.clear();
+    m_SqlDirty = true;
+    if (!m_HasRecord)
+        First();
+    else
+        m_Bof = m_Eof = false;
+}
+
+void TableCursor::SetIndexName(const QString& name)
+{
+    for (const KeyOrderDef& order : m_Def->keyOrders) {
+        if (!order.name.isEmpty() && order.name.compare(name, Qt::CaseInsensitive) == 0) {
+            SetIndexFieldNames(order.fields);
+            return;
+        }
+    }
+    throw StoreError(QStringLiteral("Для таблицы \"%1\" нет индекса \"%2\".").arg(TableName(), name));
+}
+
+void TableCursor::SetRange(const QVariantList& low, const QVariantList& high)
+{
+    if (low.isEmpty() || low.size() != high.size() || low.size() > m_KeyFields.size())
+        throw StoreError(QStringLiteral("Неверные границы диапазона для индекса \"%1\".").arg(IndexFieldNames()));
+    m_RangeLow.clear();
+    m_RangeHigh.clear();
+    for (qsizetype i = 0; i < low.size(); ++i) {
+        m_RangeLow.append(Normalize(m_OrderIndexes[static_cast<size_t>(i)], low[i]));
+        m_RangeHigh.append(Normalize(m_OrderIndexes[static_cast<size_t>(i)], high[i]));
+    }
+    m_SqlDirty = true;
+    First();
+}
+
+void TableCursor::CancelRange()
+{
+    if (!HasRange())
+        return;
+    m_RangeLow.clear();
+    m_RangeHigh.clear();
+    m_SqlDirty = true;
+    if (!m_HasRecord)
+        First();
+    else
+        m_Bof = m_Eof = false;
+}
+
+void TableCursor::SetFilter(const QString& expression)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(?:'([^']*)'|(-?\\d+(?:\\.\\d+)?))\\s*$"));
+    if (expression.trimmed().isEmpty()) {
+        m_FilterText.clear();
+        m_FilterField = -1;
+    } else {
+        const auto match = pattern.match(expression);
+        const int field = match.hasMatch() ? FieldIndex(match.captured(1)) : -1;
+        if (field < 0)
+            throw StoreError(QStringLiteral("Неверное выражение фильтра \"%1\".").arg(expression));
+        m_FilterField = field;
+        m_FilterValue = Normalize(field, match.capturedStart(2) >= 0 ? match.captured(2) : match.captured(3));
+        m_FilterText = expression;
+    }
+    m_SqlDirty = true;
+    if (m_Filtered)
+        First();
+}
+
+void TableCursor::SetFiltered(bool on)
+{
+    if (m_Filtered == on)
+        return;
+    m_Filtered = on;
+    m_SqlDirty = true;
+    First();
+}
+
+// --- queries -----------------------------------------------------------------------------------------------------
+
+void TableCursor::RebuildSql()
+{
+    m_SelectSql = QStringLiteral("SELECT %1 FROM %2").arg(m_Columns, Quote(TableName()));
+    m_SqlDirty = false;
+}
+
+QString TableCursor::WhereClause(const QString& extra) const
+{
+    QStringList conditions;
+    if (HasRange()) {
+        QStringList names;
+        for (qsizetype i = 0; i < m_RangeLow.size(); ++i)
+            names.append(Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name));
+        const QString tuple = u'(' + names.join(u',') + u')';
+        const QString marks = u'(' + Placeholders(static_cast<int>(names.size())) + u')';
+        conditions.append(tuple + QLatin1String(" >= ") + marks);
+        conditions.append(tuple + QLatin1String(" <= ") + marks);
+    }
+    if (m_Filtered && m_FilterField >= 0)
+        conditions.append(Quote(FieldAt(m_FilterField).name) + QLatin1String(" = ?"));
+    if (!extra.isEmpty())
+        conditions.append(extra);
+    return conditions.isEmpty() ? QString() : QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+}
+
+void TableCursor::BindTyped(Statement& statement, int position, int fieldIndex, const QVariant& value) const
+{
+    switch (FieldAt(fieldIndex).type) {
+    case FieldType::Text:
+        statement.BindText(position, value.toString());
+        break;
+    case FieldType::Int16:
+    case FieldType::Int32:
+        statement.BindInt(position, value.toLongLong());
+        break;
+    case FieldType::Float:
+    case FieldType::Currency:
+        statement.BindDouble(position, value.toDouble());
+        break;
+    case FieldType::Date:
+        statement.BindText(position, DateToStoreText(value.toDate()));
+        break;
+    }
+}
+
+int TableCursor::BindRangeAndFilter(Statement& statement) const
+{
+    int position = 1;
+    for (const QVariantList* bound : {&m_RangeLow, &m_RangeHigh}) {
+        for (qsizetype i = 0; i < bound->size(); ++i)
+            BindTyped(statement, position++, m_OrderIndexes[static_cast<size_t>(i)], bound->at(i));
+    }
+    if (m_Filtered && m_FilterField >= 0)
+        BindTyped(statement, position++, m_FilterField, m_FilterValue);
+    return position;
+}
+
+void TableCursor::ReadRow(const Statement& statement)
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        QVariant& value = m_Values[static_cast<size_t>(i)];
+        switch (FieldAt(i).type) {
+        case FieldType::Text:
+            value = statement.ColumnText(i);
+            break;
+        case FieldType::Int16:
+        case FieldType::Int32:
+            value = statement.ColumnInt(i);
+            break;
+        case FieldType::Float:
+        case FieldType::Currency:
+            value = statement.ColumnDouble(i);
+            break;
+        case FieldType::Date:
+            value = DateFromStoreText(statement.ColumnText(i));
+            break;
+        }
+    }
+    m_HasRecord = true;
+}
+
+void TableCursor::ClearPosition()
+{
+    m_HasRecord = false;
+    for (int i = 0; i < FieldCount(); ++i)
+        m_Values[static_cast<size_t>(i)] = EmptyValue(i);
+}
+
+// Moves to the nearest record in the given direction. `from` holds values of the leading key fields to compare
+// with; `fromCurrent` compares with the whole order of the current record instead; neither gives First or Last.
+bool TableCursor::Seek(Direction direction, bool strict, const QVariantList* from, bool fromCurrent)
+{
+    if (m_SqlDirty)
+        RebuildSql();
+    const bool forward = direction == Direction::Forward;
+    std::vector<int> compareFields;
+    QVariantList compareValues;
+    if (fromCurrent) {
+        compareFields = m_OrderIndexes;
+        for (int index : m_OrderIndexes)
+            compareValues.append(m_Values[static_cast<size_t>(index)]);
+    } else if (from) {
+        for (qsizetype i = 0; i < from->size(); ++i) {
+            const int index = m_OrderIndexes[static_cast<size_t>(i)];
+            compareFields.push_back(index);
+            compareValues.append(Normalize(index, from->at(i)));
+        }
+    }
+    QString extra;
+    if (!compareFields.empty()) {
+        QStringList names;
+        for (int index : compareFields)
+            names.append(Quote(FieldAt(index).name));
+        const QString op = forward ? (strict ? QStringLiteral(">") : QStringLiteral(">="))
+                                   : (strict ? QStringLiteral("<") : QStringLiteral("<="));
+        extra = u'(' + names.join(u',') + QLatin1String(") ") + op + QLatin1String(" (")
+                + Placeholders(static_cast<int>(names.size())) + u')';
+    }
+    QStringList order;
+    for (int index : m_OrderIndexes)
+        order.append(Quote(FieldAt(index).name) + (forward ? QString() : QStringLiteral(" DESC")));
+    const QString sql = m_SelectSql + WhereClause(extra) + QLatin1String(" ORDER BY ") + order.join(u',')
+                        + QLatin1String(" LIMIT 1");
+    Statement statement = m_Store.Prepare(sql);
+    int position = BindRangeAndFilter(statement);
+    for (size_t i = 0; i < compareFields.size(); ++i)
+        BindTyped(statement, position++, compareFields[i], compareValues[static_cast<qsizetype>(i)]);
+    if (!statement.Step())
+        return false;
+    ReadRow(statement);
+    return true;
+}
+
+void TableCursor::First()
+{
+    if (m_State != State::Browse)
+        Cancel();
+    if (!Seek(Direction::Forward, false, nullptr, false))
+        ClearPosition();
+    m_Bof = true;
+    m_Eof = !m_HasRecord;
+}
+
+void TableCursor::Last()
+{
+    if (m_State != State::Browse)
+        Cancel();
+    if (!Seek(Direction::Backward, false, nullptr, false))
+        ClearPosition();
+    m_Eof = true;
+    m_Bof = !m_HasRecord;
+}
+
+void TableCursor::Next()
+{
+    if (m_State != State::Browse)
+        Cancel();
+    if (m_HasRecord && Seek(Direction::Forward, true, nullptr, true)) {
+        m_Bof = m_Eof = false;
+        return;
+    }
+    m_Eof = true;
+}
+
+void TableCursor::Prior()
+{
+    if (m_State != State::Browse)
+        Cancel();
+    if (m_HasRecord && Seek(Direction::Backward, true, nullptr, true)) {
+        m_Bof = m_Eof = false;
+        return;
+    }
+    m_Bof = true;
+}
+
+bool TableCursor::FindKey(const QVariantList& values)
+{
+    if (values.isEmpty() || values.size() > m_KeyFields.size())
+        throw StoreError(QStringLiteral("Неверный ключ поиска для индекса \"%1\".").arg(IndexFieldNames()));
+    const std::vector<QVariant> before = m_Values;
+    const bool hadRecord = m_HasRecord;
+    if (!Seek(Direction::Forward, false, &values, false)) {
+        return false;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const int index = m_OrderIndexes[static_cast<size_t>(i)];
+        if (m_Values[static_cast<size_t>(index)] != Normalize(index, values[i])) {
+            m_Values = before; // not found: the cursor stays where it was
+            m_HasRecord = hadRecord;
+            return false;
+        }
+    }
+    m_Bof = m_Eof = false;
+    return true;
+}
+
+void TableCursor::FindNearest(const QVariantList& values)
+{
+    if (values.isEmpty() || values.size() > m_KeyFields.size())
+        throw StoreError(QStringLiteral("Неверный ключ поиска для индекса \"%1\".").arg(IndexFieldNames()));
+    if (Seek(Direction::Forward, false, &values, false)) {
+        m_Bof = m_Eof = false;
+        return;
+    }
+    Last();
+}
+
+bool TableCursor::Locate(const QString& field, const QVariant& value)
+{
+    const int index = FieldIndex(field);
+    if (index < 0)
+        throw StoreError(QStringLiteral("Поле \"%1\" не найдено в таблице \"%2\".").arg(field, TableName()));
+    if (m_SqlDirty)
+        RebuildSql();
+    QStringList order;
+    for (int i : m_OrderIndexes)
+        order.append(Quote(FieldAt(i).name));
+    const QString sql = m_SelectSql + WhereClause(Quote(FieldAt(index).name) + QLatin1String(" = ?"))
+                        + QLatin1String(" ORDER BY ") + order.join(u',') + QLatin1String(" LIMIT 1");
+    Statement statement = m_Store.Prepare(sql);
+    const int position = BindRangeAndFilter(statement);
+    BindTyped(statement, position, index, Normalize(index, value));
+    if (!statement.Step())
+        return false;
+    ReadRow(statement);
+    m_Bof = m_Eof = false;
+    return true;
+}
+
+bool TableCursor::IsEmpty()
+{
+    if (m_SqlDirty)
+        RebuildSql();
+    Statement statement = m_Store.Prepare(QStringLiteral("SELECT 1 FROM %1").arg(Quote(TableName()))
+                                          + WhereClause({}) + QLatin1String(" LIMIT 1"));
+    BindRangeAndFilter(statement);
+    return !statement.Step();
+}
+
+qint64 TableCursor::RecordCount()
+{
+    Statement statement =
+        m_Store.Prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName())) + WhereClause({}));
+    BindRangeAndFilter(statement);
+    statement.Step();
+    return statement.ColumnInt(0);
+}
+
+bool TableCursor::LoadById(qint64 id)
+{
+    if (m_SqlDirty)
+        RebuildSql();
+    Statement statement = m_Store.Prepare(m_SelectSql + QLatin1String(" WHERE \"ID\" = ?"));
+    statement.BindInt(1, id);
+    if (!statement.Step())
+        return false;
+    ReadRow(statement);
+    return true;
+}
+
+void TableCursor::Refresh()
+{
+    if (m_State != State::Browse || !m_HasRecord)
+        return;
+    if (!LoadById(Bookmark()))
+        First();
+}
+
+qint64 TableCursor::Bookmark() const
+{
+    return m_HasRecord ? m_Values[static_cast<size_t>(m_IdIndex)].toLongLong() : 0;
+}
+
+bool TableCursor::GotoBookmark(qint64 id)
+{
+    if (m_State != State::Browse)
+        Cancel();
+    if (id <= 0 || !LoadById(id))
+        return false;
+    m_Bof = m_Eof = false;
+    return true;
+}
+
+// --- writes ------------------------------------------------------------------------------------------------------
+
+void TableCursor::Append()
+{
+    RequireWritable("добавление");
+    if (m_State != State::Browse)
+        Cancel();
+    m_Saved = m_Values;
+    m_SavedHasRecord = m_HasRecord;
+    for (int i = 0; i < FieldCount(); ++i)
+        m_Values[static_cast<size_t>(i)] = EmptyValue(i);
+    m_State = State::Insert;
+}
+
+void TableCursor::Edit()
+{
+    RequireWritable("изменение");
+    if (m_State != State::Browse)
+        return;
+    if (!m_HasRecord)
+        throw StoreError(QStringLiteral("В таблице \"%1\" нет текущей записи.").arg(TableName()));
+    const qint64 id = Bookmark();
+    if (!LoadById(id))
+        throw StoreError(QStringLiteral("Запись %1 таблицы \"%2\" удалена.").arg(id).arg(TableName()));
+    m_Saved = m_Values;
+    m_SavedHasRecord = true;
+    m_EditId = id;
+    m_State = State::Edit;
+}
+
+void TableCursor::Cancel()
+{
+    if (m_State == State::Browse)
+        return;
+    m_Values = m_Saved;
+    m_HasRecord = m_SavedHasRecord;
+    m_State = State::Browse;
+}
+
+void TableCursor::Post()
+{
+    RequireEditing();
+    const QString table = Quote(TableName());
+    if (m_State == State::Insert) {
+        const bool autoId = m_Values[static_cast<size_t>(m_IdIndex)].toLongLong() == 0;
+        QStringList names;
+        std::vector<int> indexes;
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (autoId && i == m_IdIndex)
+                continue;
+            names.append(Quote(FieldAt(i).name));
+            indexes.push_back(i);
+        }
+        Statement statement =
+            m_Store.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, names.join(u','), Placeholders(static_cast<int>(indexes.size()))));
+        for (size_t p = 0; p < indexes.size(); ++p)
+            BindTyped(statement, static_cast<int>(p) + 1, indexes[p], m_Values[static_cast<size_t>(indexes[p])]);
+        statement.Step();
+        if (autoId)
+            m_Values[static_cast<size_t>(m_IdIndex)] = m_Store.LastInsertId();
+    } else {
+        QStringList assignments;
+        for (int i = 0; i < FieldCount(); ++i)
+            assignments.append(Quote(FieldAt(i).name) + QLatin1String("=?"));
+        Statement statement = m_Store.Prepare(
+            QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(table, assignments.join(u',')));
+        for (int i = 0; i < FieldCount(); ++i)
+            BindTyped(statement, i + 1, i, m_Values[static_cast<size_t>(i)]);
+        statement.BindInt(FieldCount() + 1, m_EditId);
+        statement.Step();
+        if (m_Store.LastChanges() == 0)
+            throw StoreError(QStringLiteral("Запись %1 таблицы \"%2\" удалена.").arg(m_EditId).arg(TableName()));
+    }
+    m_State = State::Browse;
+    m_HasRecord = true;
+    m_Bof = m_Eof = false;
+}
+
+void TableCursor::Delete()
+{
+    RequireWritable("удаление");
+    if (m_State == State::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (!m_HasRecord)
+        throw StoreError(QStringLiteral("В таблице \"%1\" нет текущей записи.").arg(TableName()));
+    Statement statement = m_Store.Prepare(QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(Quote(TableName())));
+    statement.BindInt(1, Bookmark());
+    statement.Step();
+    // Move to the neighbour of the deleted key.
+    if (Seek(Direction::Forward, true, nullptr, true)) {
+        m_Bof = m_Eof = false;
+    } else if (Seek(Direction::Backward, true, nullptr, true)) {
+        m_Bof = false;
+        m_Eof = true;
+    } else {
+        ClearPosition();
+        m_Bof = m_Eof = true;
+    }
+}
+
+void TableCursor::EmptyTable()
+{
+    RequireWritable("очистка");
+    Cancel();
+    m_Store.Exec(QStringLiteral("DELETE FROM %1").arg(Quote(TableName())));
+    ClearPosition();
+    m_Bof = m_Eof = true;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "store/TableDictionary.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class KeyedStore;
+class Statement;
+class TableCursor;
+
+// One field of a cursor's current record.
+class FieldRef
+{
+public:
+    FieldRef(TableCursor& cursor, int index) : m_Cursor(&cursor), m_Index(index) {}
+
+    const QString& Name() const;
+    FieldType Type() const;
+    int Size() const;
+
+    // A date reads as text "dd.MM.yyyy", the zero date as an empty text; a number in its shortest exact form.
+    QString AsString() const;
+    qint64 AsInteger() const;
+    double AsFloat() const;
+    double AsCurrency() const;
+    // Text fields holding "dd.MM.yyyy" or ISO dates convert; anything else reads as ZeroDate.
+    QDate AsDate() const;
+    QVariant AsVariant() const;
+
+    // Text is cut to the field's width and stored without trailing blanks. Throws StoreError when the cursor is
+    // not being edited or the value does not fit the field's type.
+    void SetAsString(const QString& value);
+    void SetAsInteger(qint64 value);
+    void SetAsFloat(double value);
+    void SetAsCurrency(double value);
+    void SetAsDate(const QDate& value);
+    void SetAsVariant(const QVariant& value);
+    // The field's empty value: "", 0 or ZeroDate.
+    void Clear();
+
+private:
+    TableCursor* m_Cursor;
+    int m_Index;
+};
+
+// A cursor on one table: its own key order, range, filter and position. Several cursors may be open on the same
+// table; a bookmark (the record's ID) taken on one positions another. Navigation asks the database for the
+// neighbour of the current key, so nothing loads a whole table.
+//
+// Eof and Bof follow the usual data-set rules: First sets Bof, Last sets Eof, Next past the last record sets Eof
+// and stays on it, Prior before the first sets Bof; so `First(); while (!Eof()) { ...; Next(); }` visits each
+// record once.
+class TableCursor
+{
+public:
+    enum class State { Browse, Insert, Edit };
+
+    TableCursor(KeyedStore& store, const QString& table, bool readOnly = false);
+    ~TableCursor();
+    TableCursor(const TableCursor&) = delete;
+    TableCursor& operator=(const TableCursor&) = delete;
+
+    const TableDef& Def() const { return *m_Def; }
+    const QString& TableName() const { return m_Def->name; }
+    KeyedStore& Store() const { return m_Store; }
+    bool ReadOnly() const { return m_ReadOnly; }
+
+    // Fields joined by ";"; the order must be one of the table's key orders (each has an index). The current
+    // record stays current.
+    void SetIndexFieldNames(const QString& keyOrder);
+    QString IndexFieldNames() const { return m_KeyFields.join(u';'); }
+    // By the name given to a key order in the dictionary.
+    void SetIndexName(const QString& name);
+
+    // Values of the leading key fields. FindKey positions on the first record with exactly these values;
+    // FindNearest on the first record not below them, or on the last record with Eof set when there is none.
+    bool FindKey(const QVariantList& values);
+    void FindNearest(const QVariantList& values);
+
+    // Inclusive range on the leading key fields; RecordCount and navigation then cover the range only. Positions
+    // on the first record of the range.
+    void SetRange(const QVariantList& low, const QVariantList& high);
+    void CancelRange();
+    bool HasRange() const { return !m_RangeLow.isEmpty(); }
+
+    // A filter "FIELD=value" (a number, or text in single quotes), e.g. "TU=2"; it takes effect while Filtered.
+    void SetFilter(const QString& expression);
+    QString Filter() const { return m_FilterText; }
+    void SetFiltered(bool on);
+    bool Filtered() const { return m_Filtered; }
+
+    // First record in the current order, range and filter whose field equals the value.
+    bool Locate(const QString& field, const QVariant& value);
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Eof() const { return m_Eof; }
+    bool Bof() const { return m_Bof; }
+    bool HasRecord() const { return m_HasRecord; }
+    bool IsEmpty();
+    qint64 RecordCount();
+    // Reads the current record again (after another cursor changed it).
+    void Refresh();
+
+    State GetState() const { return m_State; }
+    void Append();
+    void Edit();
+    // Writes the record; a new record whose ID is 0 receives the next free ID, readable afterwards.
+    void Post();
+    void Cancel();
+    // Deletes the current record and moves to the next one (or to the new last one, with Eof set).
+    void Delete();
+    // Deletes every record of the table, whatever the range.
+    void EmptyTable();
+
+    FieldRef Field(const QString& name);
+    FieldRef Field(int index) { return FieldRef(*this, index); }
+    bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+    QStringList FieldNames() const;
+    int FieldCount() const { return static_cast<int>(m_Def->fields.size()); }
+
+    // The current record's ID; 0 when there is none.
+    qint64 Bookmark() const;
+    bool GotoBookmark(qint64 id);
+
+private:
+    friend class FieldRef;
+
+    enum class Direction { Forward, Backward };
+    int FieldIndex(const QString& name) const;
+    const FieldDef& FieldAt(int index) const { return m_Def->fields[static_cast<size_t>(index)]; }
+    QVariant Normalize(int index, const QVariant& value) const;
+    QVariant EmptyValue(int index) const;
+    void SetValue(int index, const QVariant& value);
+    void RequireWritable(const char* operation) const;
+    void RequireEditing() const;
+
+    void RebuildSql();
+    QString WhereClause(const QString& extra) const;
+    int BindRangeAndFilter(Statement& statement) const;
+    void BindTyped(Statement& statement, int position, int fieldIndex, const QVariant& value) const;
+    bool FetchOne(const QString& sql, const std::vector<std::pair<int, QVariant>>& extra);
+    bool Seek(Direction direction, bool strict, const QVariantList* from, bool fromCurrent);
+    void ReadRow(const Statement& statement);
+    bool LoadById(qint64 id);
+    void ClearPosition();
+
+    KeyedStore& m_Store;
+    const TableDef* m_Def;
+    bool m_ReadOnly;
+    int m_IdIndex = -1;
+    QHash<QString, int> m_FieldIndex;
+
+    QStringList m_KeyFields;
+    std::vector<int> m_OrderIndexes; // key fields, then ID as the tie-breaker
+    QVariantList m_RangeLow;
+    QVariantList m_RangeHigh;
+    QString m_FilterText;
+    int m_FilterField = -1;
+    QVariant m_FilterValue;
+    bool m_Filtered = false;
+
+    QString m_Columns;
+    QString m_SelectSql;
+    bool m_SqlDirty = true;
+
+    std::vector<QVariant> m_Values;
+    std::vector<QVariant> m_Saved; // the record before Append or Edit, for Cancel
+    qint64 m_EditId = 0;
+    bool m_HasRecord = false;
+    bool m_SavedHasRecord = false;
+    bool m_Eof = true;
+    bool m_Bof = true;
+    State m_State = State::Browse;
+};

@@ -1,0 +1,43 @@
+#include "store/TableDictionary.h"
+
+#include "store/MessageTables.h"
+
+int TableDef::FieldIndex(const QString& fieldName) const
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const std::vector<TableDef>& AllTables()
+{
+    static const std::vector<TableDef> tables = [] {
+        std::vector<TableDef> all;
+        for (TableDef& def : MessageTableDefs())
+            all.push_back(std::move(def));
+        return all;
+    }();
+    return tables;
+}
+
+const TableDef* FindTable(const QString& name)
+{
+    for (const TableDef& def : AllTables()) {
+        if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &def;
+    }
+    return nullptr;
+}
+
+QStringList SplitKeyFields(const QString& keyOrder)
+{
+    QStringList fields;
+    for (const QString& part : keyOrder.split(u';', Qt::SkipEmptyParts)) {
+        const QString field = part.trimmed();
+        if (!field.isEmpty())
+            fields.append(field);
+    }
+    return fields;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+enum class FieldType { Text, Int16, Int32, Float, Currency, Date };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int width = 0; // characters, for text fields
+};
+
+// A key order: field names joined by ";". Every order is backed by an index whose last column is ID.
+struct KeyOrderDef
+{
+    QString name;   // index name, may be empty
+    QString fields; // "DATE_P;NUMFILE;NUMB_P"
+};
+
+struct TableDef
+{
+    QString name; // "mirta_dbt"
+    std::vector<FieldDef> fields; // in the table's order, ID among them
+    std::vector<KeyOrderDef> keyOrders;
+
+    // Index of the field, ignoring case; -1 when absent.
+    int FieldIndex(const QString& fieldName) const;
+};
+
+// Every table the program keeps. A subsystem adds its tables here through its own definition function.
+const std::vector<TableDef>& AllTables();
+// nullptr when the name is unknown (case is ignored).
+const TableDef* FindTable(const QString& name);
+
+// Splits "A;B;C" into trimmed field names.
+QStringList SplitKeyFields(const QString& keyOrder);
