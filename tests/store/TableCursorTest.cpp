@@ -1,0 +1,422 @@
+#include "TempWorkDir.h"
+#include "common/Dates.h"
+#include "store/KeyedStore.h"
+#include "store/MessageTables.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Msg
+{
+    QDate dateP;
+    int numFile;
+    int numbP;
+};
+
+class TableCursorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { store = KeyedStore::Open(work.File("mirta.db")); }
+
+    // Appends messages in the given order and returns their IDs.
+    std::vector<qint64> Add(const std::vector<Msg>& messages)
+    {
+        TableCursor table(*store, kMessageTable);
+        std::vector<qint64> ids;
+        for (const Msg& m : messages) {
+            table.Append();
+            table.Field("DATE_P").SetAsDate(m.dateP);
+            table.Field("NUMFILE").SetAsInteger(m.numFile);
+            table.Field("NUMB_P").SetAsInteger(m.numbP);
+            table.Post();
+            ids.push_back(table.Bookmark());
+        }
+        return ids;
+    }
+
+    // IDs in the cursor's order, walked forward.
+    static std::vector<qint64> Walk(TableCursor& cursor)
+    {
+        std::vector<qint64> ids;
+        for (cursor.First(); !cursor.Eof(); cursor.Next())
+            ids.push_back(cursor.Bookmark());
+        return ids;
+    }
+
+    static std::vector<qint64> WalkBack(TableCursor& cursor)
+    {
+        std::vector<qint64> ids;
+        for (cursor.Last(); !cursor.Bof(); cursor.Prior())
+            ids.push_back(cursor.Bookmark());
+        return ids;
+    }
+
+    TempWorkDir work;
+    std::unique_ptr<KeyedStore> store;
+    const QDate d1{2026, 3, 1};
+    const QDate d2{2026, 3, 2};
+    const QDate d3{2026, 3, 3};
+};
+
+TEST_F(TableCursorTest, AutoIdIsAssignedOnPostAndReadBack)
+{
+    const auto ids = Add({{d1, 0, 0}, {d1, 0, 0}, {d2, 0, 0}});
+    EXPECT_EQ(ids, (std::vector<qint64>{1, 2, 3}));
+
+    // An explicit ID is kept; the next automatic one follows the highest.
+    TableCursor table(*store, kMessageTable);
+    table.Append();
+    table.Field("ID").SetAsInteger(10);
+    table.Post();
+    table.Append();
+    table.Post();
+    EXPECT_EQ(table.Bookmark(), 11);
+    EXPECT_EQ(table.Field("ID").AsInteger(), 11);
+}
+
+TEST_F(TableCursorTest, KeyOrdersBreakTiesById)
+{
+    // IDs 1..6
+    Add({{d2, 1, 5}, {d1, 2, 7}, {d2, 0, 5}, {d1, 2, 1}, {d2, 1, 5}, {d1, 0, 9}});
+    TableCursor table(*store, kMessageTable);
+
+    struct Case
+    {
+        const char* order;
+        std::vector<qint64> ids;
+    };
+    const Case cases[] = {
+        {"DATE_P;ID", {2, 4, 6, 1, 3, 5}},
+        {"DATE_P;NUMFILE", {6, 2, 4, 3, 1, 5}},
+        {"DATE_P;NUMFILE;NUMB_P", {6, 4, 2, 3, 1, 5}},
+        {"NUMB_P", {4, 1, 3, 5, 2, 6}},
+        {"ID", {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        table.SetIndexFieldNames(c.order);
+        EXPECT_EQ(Walk(table), c.ids) << c.order;
+        std::vector<qint64> reversed(c.ids.rbegin(), c.ids.rend());
+        EXPECT_EQ(WalkBack(table), reversed) << c.order;
+    }
+}
+
+TEST_F(TableCursorTest, NextAndPriorAtBothEnds)
+{
+    TableCursor table(*store, kMessageTable);
+    EXPECT_TRUE(table.Eof());
+    EXPECT_TRUE(table.Bof());
+    EXPECT_TRUE(table.IsEmpty());
+    table.Next();
+    table.Prior();
+    EXPECT_FALSE(table.HasRecord());
+    EXPECT_EQ(table.Bookmark(), 0);
+
+    Add({{d1, 0, 0}, {d2, 0, 0}});
+    table.First();
+    EXPECT_TRUE(table.Bof());
+    EXPECT_FALSE(table.Eof());
+    table.Prior(); // before the first: stays, Bof
+    EXPECT_TRUE(table.Bof());
+    EXPECT_EQ(table.Bookmark(), 1);
+    table.Next();
+    EXPECT_FALSE(table.Bof());
+    EXPECT_FALSE(table.Eof());
+    EXPECT_EQ(table.Bookmark(), 2);
+    table.Next(); // past the last: stays, Eof
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.Bookmark(), 2);
+    table.Last();
+    EXPECT_TRUE(table.Eof());
+    table.Prior();
+    EXPECT_FALSE(table.Eof());
+    EXPECT_EQ(table.Bookmark(), 1);
+}
+
+TEST_F(TableCursorTest, RangesOnOneAndTwoLeadingFieldsCountInside)
+{
+    Add({{d1, 1, 0}, {d2, 1, 0}, {d2, 2, 0}, {d2, 2, 0}, {d2, 0, 0}, {d3, 2, 0}});
+    TableCursor table(*store, kMessageTable);
+    table.SetIndexFieldNames("DATE_P;NUMFILE");
+    EXPECT_EQ(table.RecordCount(), 6);
+
+    table.SetRange({d2}, {d2});
+    EXPECT_EQ(table.RecordCount(), 4);
+    EXPECT_EQ(Walk(table), (std::vector<qint64>{5, 2, 3, 4}));
+    EXPECT_EQ(WalkBack(table), (std::vector<qint64>{4, 3, 2, 5}));
+
+    table.SetRange({d2, 2}, {d2, 2});
+    EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(Walk(table), (std::vector<qint64>{3, 4}));
+
+    table.SetRange({d1, 1}, {d2, 1}); // spans two dates: (d1,1) .. (d2,1) inclusive
+    EXPECT_EQ(Walk(table), (std::vector<qint64>{1, 5, 2}));
+
+    table.SetRange({QDate(2027, 1, 1)}, {QDate(2027, 1, 1)});
+    EXPECT_EQ(table.RecordCount(), 0);
+    EXPECT_TRUE(table.Eof());
+    EXPECT_TRUE(table.IsEmpty());
+
+    table.CancelRange();
+    EXPECT_EQ(table.RecordCount(), 6);
+}
+
+TEST_F(TableCursorTest, FindKeyAndFindNearest)
+{
+    Add({{d1, 0, 10}, {d1, 0, 20}, {d2, 0, 20}, {d3, 0, 40}});
+    TableCursor table(*store, kMessageTable);
+    table.SetIndexFieldNames("NUMB_P");
+
+    EXPECT_TRUE(table.FindKey({20}));
+    EXPECT_EQ(table.Bookmark(), 2); // the first of the ties
+    EXPECT_FALSE(table.FindKey({30}));
+    EXPECT_EQ(table.Bookmark(), 2); // not found: the cursor stays
+
+    struct Case
+    {
+        int key;
+        qint64 id;
+        bool eof;
+    };
+    const Case cases[] = {{5, 1, false}, {10, 1, false}, {15, 2, false}, {20, 2, false}, {21, 4, false},
+                          {40, 4, false}, {41, 4, true}};
+    for (const Case& c : cases) {
+        table.FindNearest({c.key});
+        EXPECT_EQ(table.Bookmark(), c.id) << c.key;
+        EXPECT_EQ(table.Eof(), c.eof) << c.key;
+    }
+
+    // On a compound order, by the leading field only and by both.
+    table.SetIndexFieldNames("DATE_P;ID");
+    EXPECT_TRUE(table.FindKey({d2}));
+    EXPECT_EQ(table.Bookmark(), 3);
+    table.FindNearest({d1, 2});
+    EXPECT_EQ(table.Bookmark(), 2);
+    EXPECT_TRUE(table.FindKey({"02.03.2026"})); // a date given as text
+    EXPECT_EQ(table.Bookmark(), 3);
+}
+
+TEST_F(TableCursorTest, FindAndNavigationStayInsideTheRange)
+{
+    Add({{d1, 0, 1}, {d2, 0, 2}, {d3, 0, 3}});
+    TableCursor table(*store, kMessageTable);
+    table.SetRange({d2}, {d2});
+    EXPECT_FALSE(table.FindKey({d1}));
+    EXPECT_TRUE(table.Locate("NUMB_P", 2));
+    EXPECT_FALSE(table.Locate("NUMB_P", 3));
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.Bookmark(), 2);
+}
+
+TEST_F(TableCursorTest, BookmarksPositionAnotherCursorOfTheTable)
+{
+    Add({{d1, 0, 3}, {d2, 0, 2}, {d3, 0, 1}});
+    TableCursor byDate(*store, kMessageTable);
+    TableCursor byNumber(*store, kMessageTable, true);
+    byNumber.SetIndexFieldNames("NUMB_P");
+
+    byDate.First();
+    ASSERT_TRUE(byNumber.GotoBookmark(byDate.Bookmark()));
+    EXPECT_EQ(byNumber.Field("NUMB_P").AsInteger(), 3);
+    byNumber.Prior(); // moves in its own order
+    EXPECT_EQ(byNumber.Field("DATE_P").AsDate(), d2);
+    EXPECT_EQ(byDate.Bookmark(), 1); // the other cursor did not move
+    EXPECT_FALSE(byNumber.GotoBookmark(99));
+}
+
+TEST_F(TableCursorTest, FieldsReadAndWrittenByType)
+{
+    TableCursor table(*store, kMessageTable);
+    table.Append();
+    table.Field("VO").SetAsString("6001  "); // trailing blanks are not stored
+    table.Field("PRIM_1").SetAsString(QString(300, u'Ж')); // cut to the field's width
+    table.Field("SUME").SetAsString("1234,56");
+    table.Field("NUMFILE").SetAsString(" 7 ");
+    table.Field("DATA").SetAsString("05.03.26");
+    table.Field("DATE_PAY_D").SetAsVariant(QDate(2026, 1, 2));
+    table.Field("SUM").SetAsCurrency(10.123456);
+    table.Post();
+
+    TableCursor other(*store, kMessageTable);
+    ASSERT_TRUE(other.GotoBookmark(table.Bookmark()));
+    EXPECT_EQ(other.Field("VO").AsString(), "6001");
+    EXPECT_EQ(other.Field("VO").AsInteger(), 6001);
+    EXPECT_EQ(other.Field("PRIM_1").AsString(), QString(254, u'Ж'));
+    EXPECT_DOUBLE_EQ(other.Field("SUME").AsFloat(), 1234.56);
+    EXPECT_EQ(other.Field("SUME").AsString(), "1234.56");
+    EXPECT_DOUBLE_EQ(other.Field("SUM").AsCurrency(), 10.1235);
+    EXPECT_EQ(other.Field("NUMFILE").AsInteger(), 7);
+    EXPECT_EQ(other.Field("DATA").AsDate(), QDate(2026, 3, 5));
+    EXPECT_EQ(other.Field("DATA").AsString(), "05.03.2026");
+    EXPECT_EQ(other.Field("DATE_PAY_D").AsVariant().toDate(), QDate(2026, 1, 2));
+    // Fields never written read as their empty values: zero is a number, a missing date is the zero date.
+    EXPECT_EQ(other.Field("STATUS").AsVariant(), QVariant(qint64(0)));
+    EXPECT_EQ(other.Field("DATE_S").AsDate(), ZeroDate());
+    EXPECT_EQ(other.Field("DATE_S").AsString(), "");
+    EXPECT_EQ(other.Field("TERROR").AsString(), "");
+
+    const QStringList names = other.FieldNames();
+    EXPECT_EQ(names.size(), other.FieldCount());
+    EXPECT_EQ(names.first(), "STATUS");
+    EXPECT_TRUE(names.contains("IDU4"));
+    EXPECT_EQ(names.last(), "NAMEFILE");
+}
+
+TEST_F(TableCursorTest, ErrorsCarryTheStoreMessage)
+{
+    Add({{d1, 0, 0}});
+    TableCursor table(*store, kMessageTable);
+    TableCursor readOnly(*store, kMessageTable, true);
+
+    EXPECT_THROW(table.Field("NO_SUCH"), StoreError);
+    EXPECT_THROW(table.Field("VO").SetAsString("x"), StoreError); // not in edit mode
+    EXPECT_THROW(table.Post(), StoreError);
+    EXPECT_THROW(readOnly.Append(), StoreError);
+    EXPECT_THROW(readOnly.Delete(), StoreError);
+    EXPECT_THROW(table.SetIndexFieldNames("VO;DATA"), StoreError); // no index backs it
+    EXPECT_THROW(TableCursor(*store, "nothing_dbt"), StoreError);
+    EXPECT_THROW(table.SetFilter("TU=1; DROP TABLE mirta_dbt"), StoreError);
+
+    table.Append();
+    EXPECT_THROW(table.Field("NUMFILE").SetAsString("abc"), StoreError);
+    EXPECT_THROW(table.Field("NUMFILE").SetAsInteger(70000), StoreError); // a 16-bit field
+    EXPECT_THROW(table.Field("DATA").SetAsString("31.02.2026"), StoreError);
+    table.Field("ID").SetAsInteger(1); // taken
+    try {
+        table.Post();
+        FAIL() << "a duplicate ID was posted";
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(error.Message().contains("UNIQUE")) << error.Message().toStdString();
+    }
+    table.Cancel();
+    EXPECT_EQ(table.RecordCount(), 1);
+}
+
+TEST_F(TableCursorTest, EditDeleteAndEmptyTable)
+{
+    Add({{d1, 0, 1}, {d2, 0, 2}, {d3, 0, 3}});
+    TableCursor table(*store, kMessageTable);
+
+    table.First();
+    table.Edit();
+    table.Field("DATE_P").SetAsDate(QDate(2026, 12, 31)); // moves to the end of the order
+    table.Post();
+    EXPECT_EQ(table.Bookmark(), 1);
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+
+    table.Edit();
+    table.Field("NUMB_P").SetAsInteger(99);
+    table.Cancel();
+    EXPECT_EQ(table.Field("NUMB_P").AsInteger(), 1);
+
+    // Deleting moves to the next record; deleting the last one leaves the new last one with Eof set.
+    table.First(); // ID 2
+    table.Delete();
+    EXPECT_EQ(table.Bookmark(), 3);
+    EXPECT_FALSE(table.Eof());
+    table.Last(); // ID 1
+    table.Delete();
+    EXPECT_EQ(table.Bookmark(), 3);
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.RecordCount(), 1);
+
+    // Another cursor still on the deleted record finds its neighbours by key.
+    Add({{d1, 0, 0}});
+    TableCursor other(*store, kMessageTable);
+    other.First();
+    table.First();
+    table.Delete();
+    other.Next();
+    EXPECT_EQ(other.Bookmark(), 3);
+
+    table.SetRange({d3}, {d3});
+    table.EmptyTable(); // the whole table, not the range
+    table.CancelRange();
+    EXPECT_EQ(table.RecordCount(), 0);
+    EXPECT_TRUE(table.Eof() && table.Bof());
+}
+
+TEST_F(TableCursorTest, FilterOnParticipantType)
+{
+    TableCursor payer(*store, ParticipantTable(0));
+    for (int tu : {1, 2, 1, 5}) {
+        payer.Append();
+        payer.Field("TU0").SetAsInteger(tu);
+        payer.Post();
+    }
+    payer.SetFilter("TU0=1");
+    EXPECT_EQ(payer.RecordCount(), 4); // not yet filtered
+    payer.SetFiltered(true);
+    EXPECT_EQ(payer.RecordCount(), 2);
+    EXPECT_EQ(Walk(payer), (std::vector<qint64>{1, 3}));
+    payer.SetFilter("TU0 = 5");
+    EXPECT_EQ(Walk(payer), (std::vector<qint64>{4}));
+    payer.SetFiltered(false);
+    EXPECT_EQ(payer.RecordCount(), 4);
+}
+
+TEST_F(TableCursorTest, TransactionKeepsAMessageWithItsParticipantsTogether)
+{
+    auto writeMessage = [&](bool commit) {
+        KeyedStore::Transaction transaction(*store);
+        TableCursor message(*store, kMessageTable);
+        message.Append();
+        for (int n = 0; n < kParticipantCount; ++n) {
+            TableCursor participant(*store, ParticipantTable(n));
+            participant.Append();
+            participant.Post();
+            message.Field(QStringLiteral("IDU%1").arg(n)).SetAsInteger(participant.Bookmark());
+        }
+        message.Post();
+        if (commit)
+            transaction.Commit();
+    };
+    writeMessage(true);
+    writeMessage(false); // abandoned half-way: nothing of it stays
+    TableCursor message(*store, kMessageTable);
+    EXPECT_EQ(message.RecordCount(), 1);
+    for (int n = 0; n < kParticipantCount; ++n) {
+        TableCursor participant(*store, ParticipantTable(n));
+        EXPECT_EQ(participant.RecordCount(), 1) << n;
+        EXPECT_EQ(message.Field(QStringLiteral("IDU%1").arg(n)).AsInteger(), 1);
+    }
+}
+
+TEST(KeyedStoreOpen, RefusesMissingFolderAndForeignFile)
+{
+    TempWorkDir work;
+    EXPECT_THROW(KeyedStore::Open(work.File("absent/mirta.db")), StoreError);
+    EXPECT_FALSE(QFile::exists(work.File("absent")));
+
+    work.Write("junk.db", QString(4096, u'x'));
+    try {
+        KeyedStore::Open(work.File("junk.db"));
+        FAIL() << "a text file opened as a database";
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(error.Message().contains("не является базой данных")) << error.Message().toStdString();
+    }
+    EXPECT_EQ(work.Read("junk.db"), QString(4096, u'x')); // left as it was
+}
+
+TEST(KeyedStoreOpen, ReopensExistingDatabaseWithItsRecords)
+{
+    TempWorkDir work;
+    {
+        auto store = KeyedStore::Open(work.File("mirta.db"));
+        TableCursor table(*store, kMessageTable);
+        table.Append();
+        table.Field("VO").SetAsString("6001");
+        table.Post();
+    }
+    auto store = KeyedStore::Open(work.File("mirta.db"));
+    TableCursor table(*store, kMessageTable);
+    EXPECT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.Field("VO").AsString(), "6001");
+}
+
+} // namespace
