@@ -169,13 +169,26 @@ TableCursor::TableCursor(KeyedStore& store, const QString& table, bool readOnly)
         m_FieldIndex.insert(m_Def->fields[i].name.toUpper(), static_cast<int>(i));
         columns.append(Quote(m_Def->fields[i].name));
     }
-    m_Columns = columns.join(u',');
     m_IdIndex = FieldIndex(QStringLiteral("ID"));
+    const QString quotedTable = Quote(m_Def->name);
+    m_SelectSql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quotedTable);
+    m_SqlById = m_SelectSql + QLatin1String(" WHERE \"ID\" = ?");
+    QStringList assignments;
+    for (const QString& column : columns)
+        assignments.append(column + QLatin1String("=?"));
+    m_SqlUpdate = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(quotedTable, assignments.join(u','));
+    m_SqlInsert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quotedTable, columns.join(u','), Placeholders(static_cast<int>(columns.size())));
+    QStringList withoutId = columns;
     if (m_IdIndex < 0)
-        throw StoreError(QStringLiteral("В таблице \"%1\" нет поля ID.").arg(table));
-    m_Values.resize(m_Def->fields.size());
+        throw StoreError(QStringLiteral("В таблице \"%1\" нет поля ID.").arg(quotedTable));
+    withoutId.removeAt(m_IdIndex);
+    m_SqlInsertAutoId = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quotedTable, withoutId.join(u','), Placeholders(static_cast<int>(withoutId.size())));
+    m_SqlDelete = QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(quotedTable);
     for (int i = 0; i < FieldCount(); ++i)
-        m_Values[static_cast<size_t>(i)] = EmptyValue(i);
+        m_EmptyRecord.push_back(EmptyValue(i));
+    m_Values = m_EmptyRecord;
     SetIndexFieldNames(m_Def->keyOrders.empty() ? QStringLiteral("ID") : m_Def->keyOrders.front().fields);
     First();
 }
@@ -430,8 +443,15 @@ void TableCursor::SetFiltered(bool on)
 
 void TableCursor::RebuildSql()
 {
-    m_SelectSql = QStringLiteral("SELECT %1 FROM %2").arg(m_Columns, Quote(TableName()));
     m_SqlDirty = false;
+    const int orderSize = static_cast<int>(m_OrderIndexes.size());
+    m_SqlFirst = SeekSql(Direction::Forward, "", 0);
+    m_SqlLast = SeekSql(Direction::Backward, "", 0);
+    m_SqlNext = SeekSql(Direction::Forward, ">", orderSize);
+    m_SqlPrior = SeekSql(Direction::Backward, "<", orderSize);
+    m_SqlCount = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName())) + WhereClause({});
+    m_SqlExists = QStringLiteral("SELECT 1 FROM %1").arg(Quote(TableName())) + WhereClause({})
+                  + QLatin1String(" LIMIT 1");
 }
 
 QString TableCursor::WhereClause(const QString& extra) const
@@ -512,60 +532,72 @@ void TableCursor::ReadRow(const Statement& statement)
 void TableCursor::ClearPosition()
 {
     m_HasRecord = false;
-    for (int i = 0; i < FieldCount(); ++i)
-        m_Values[static_cast<size_t>(i)] = EmptyValue(i);
+    m_Values = m_EmptyRecord;
 }
 
-// Moves to the nearest record in the given direction. `from` holds values of the leading key fields to compare
-// with; `fromCurrent` compares with the whole order of the current record instead; neither gives First or Last.
-bool TableCursor::Seek(Direction direction, bool strict, const QVariantList* from, bool fromCurrent)
+QString TableCursor::SeekSql(Direction direction, const char* op, int compareCount) const
 {
-    if (m_SqlDirty)
-        RebuildSql();
     const bool forward = direction == Direction::Forward;
-    std::vector<int> compareFields;
-    QVariantList compareValues;
-    if (fromCurrent) {
-        compareFields = m_OrderIndexes;
-        for (int index : m_OrderIndexes)
-            compareValues.append(m_Values[static_cast<size_t>(index)]);
-    } else if (from) {
-        for (qsizetype i = 0; i < from->size(); ++i) {
-            const int index = m_OrderIndexes[static_cast<size_t>(i)];
-            compareFields.push_back(index);
-            compareValues.append(Normalize(index, from->at(i)));
-        }
-    }
     QString extra;
-    if (!compareFields.empty()) {
+    if (compareCount > 0) {
         QStringList names;
-        for (int index : compareFields)
-            names.append(Quote(FieldAt(index).name));
-        const QString op = forward ? (strict ? QStringLiteral(">") : QStringLiteral(">="))
-                                   : (strict ? QStringLiteral("<") : QStringLiteral("<="));
-        extra = u'(' + names.join(u',') + QLatin1String(") ") + op + QLatin1String(" (")
-                + Placeholders(static_cast<int>(names.size())) + u')';
+        for (int i = 0; i < compareCount; ++i)
+            names.append(Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name));
+        extra = u'(' + names.join(u',') + QLatin1String(") ") + QLatin1String(op) + QLatin1String(" (")
+                + Placeholders(compareCount) + u')';
     }
     QStringList order;
     for (int index : m_OrderIndexes)
         order.append(Quote(FieldAt(index).name) + (forward ? QString() : QStringLiteral(" DESC")));
-    const QString sql = m_SelectSql + WhereClause(extra) + QLatin1String(" ORDER BY ") + order.join(u',')
-                        + QLatin1String(" LIMIT 1");
+    return m_SelectSql + WhereClause(extra) + QLatin1String(" ORDER BY ") + order.join(u',')
+           + QLatin1String(" LIMIT 1");
+}
+
+// Runs a seek query: range and filter values first, then the values compared with the leading order fields.
+bool TableCursor::Seek(const QString& sql, const QVariantList& compareValues)
+{
     Statement statement = m_Store.Prepare(sql);
     int position = BindRangeAndFilter(statement);
-    for (size_t i = 0; i < compareFields.size(); ++i)
-        BindTyped(statement, position++, compareFields[i], compareValues[static_cast<qsizetype>(i)]);
+    for (qsizetype i = 0; i < compareValues.size(); ++i)
+        BindTyped(statement, position++, m_OrderIndexes[static_cast<size_t>(i)], compareValues[i]);
     if (!statement.Step())
         return false;
     ReadRow(statement);
     return true;
 }
 
+bool TableCursor::SeekFromCurrent(Direction direction)
+{
+    if (m_SqlDirty)
+        RebuildSql();
+    QVariantList values;
+    for (int index : m_OrderIndexes)
+        values.append(m_Values[static_cast<size_t>(index)]);
+    return Seek(direction == Direction::Forward ? m_SqlNext : m_SqlPrior, values);
+}
+
+bool TableCursor::SeekEnd(Direction direction)
+{
+    if (m_SqlDirty)
+        RebuildSql();
+    return Seek(direction == Direction::Forward ? m_SqlFirst : m_SqlLast, {});
+}
+
+bool TableCursor::SeekKey(const char* op, const QVariantList& values)
+{
+    if (m_SqlDirty)
+        RebuildSql();
+    QVariantList normalized;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        normalized.append(Normalize(m_OrderIndexes[static_cast<size_t>(i)], values[i]));
+    return Seek(SeekSql(Direction::Forward, op, static_cast<int>(values.size())), normalized);
+}
+
 void TableCursor::First()
 {
     if (m_State != State::Browse)
         Cancel();
-    if (!Seek(Direction::Forward, false, nullptr, false))
+    if (!SeekEnd(Direction::Forward))
         ClearPosition();
     m_Bof = true;
     m_Eof = !m_HasRecord;
@@ -575,7 +607,7 @@ void TableCursor::Last()
 {
     if (m_State != State::Browse)
         Cancel();
-    if (!Seek(Direction::Backward, false, nullptr, false))
+    if (!SeekEnd(Direction::Backward))
         ClearPosition();
     m_Eof = true;
     m_Bof = !m_HasRecord;
@@ -585,7 +617,7 @@ void TableCursor::Next()
 {
     if (m_State != State::Browse)
         Cancel();
-    if (m_HasRecord && Seek(Direction::Forward, true, nullptr, true)) {
+    if (m_HasRecord && SeekFromCurrent(Direction::Forward)) {
         m_Bof = m_Eof = false;
         return;
     }
@@ -596,7 +628,7 @@ void TableCursor::Prior()
 {
     if (m_State != State::Browse)
         Cancel();
-    if (m_HasRecord && Seek(Direction::Backward, true, nullptr, true)) {
+    if (m_HasRecord && SeekFromCurrent(Direction::Backward)) {
         m_Bof = m_Eof = false;
         return;
     }
@@ -609,9 +641,8 @@ bool TableCursor::FindKey(const QVariantList& values)
         throw StoreError(QStringLiteral("Неверный ключ поиска для индекса \"%1\".").arg(IndexFieldNames()));
     const std::vector<QVariant> before = m_Values;
     const bool hadRecord = m_HasRecord;
-    if (!Seek(Direction::Forward, false, &values, false)) {
+    if (!SeekKey("=", values))
         return false;
-    }
     for (qsizetype i = 0; i < values.size(); ++i) {
         const int index = m_OrderIndexes[static_cast<size_t>(i)];
         if (m_Values[static_cast<size_t>(index)] != Normalize(index, values[i])) {
@@ -628,7 +659,7 @@ void TableCursor::FindNearest(const QVariantList& values)
 {
     if (values.isEmpty() || values.size() > m_KeyFields.size())
         throw StoreError(QStringLiteral("Неверный ключ поиска для индекса \"%1\".").arg(IndexFieldNames()));
-    if (Seek(Direction::Forward, false, &values, false)) {
+    if (SeekKey(">=", values)) {
         m_Bof = m_Eof = false;
         return;
     }
@@ -661,16 +692,16 @@ bool TableCursor::IsEmpty()
 {
     if (m_SqlDirty)
         RebuildSql();
-    Statement statement = m_Store.Prepare(QStringLiteral("SELECT 1 FROM %1").arg(Quote(TableName()))
-                                          + WhereClause({}) + QLatin1String(" LIMIT 1"));
+    Statement statement = m_Store.Prepare(m_SqlExists);
     BindRangeAndFilter(statement);
     return !statement.Step();
 }
 
 qint64 TableCursor::RecordCount()
 {
-    Statement statement =
-        m_Store.Prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName())) + WhereClause({}));
+    if (m_SqlDirty)
+        RebuildSql();
+    Statement statement = m_Store.Prepare(m_SqlCount);
     BindRangeAndFilter(statement);
     statement.Step();
     return statement.ColumnInt(0);
@@ -678,9 +709,7 @@ qint64 TableCursor::RecordCount()
 
 bool TableCursor::LoadById(qint64 id)
 {
-    if (m_SqlDirty)
-        RebuildSql();
-    Statement statement = m_Store.Prepare(m_SelectSql + QLatin1String(" WHERE \"ID\" = ?"));
+    Statement statement = m_Store.Prepare(m_SqlById);
     statement.BindInt(1, id);
     if (!statement.Step())
         return false;
@@ -720,8 +749,7 @@ void TableCursor::Append()
         Cancel();
     m_Saved = m_Values;
     m_SavedHasRecord = m_HasRecord;
-    for (int i = 0; i < FieldCount(); ++i)
-        m_Values[static_cast<size_t>(i)] = EmptyValue(i);
+    m_Values = m_EmptyRecord;
     m_State = State::Insert;
 }
 
@@ -753,31 +781,19 @@ void TableCursor::Cancel()
 void TableCursor::Post()
 {
     RequireEditing();
-    const QString table = Quote(TableName());
     if (m_State == State::Insert) {
         const bool autoId = m_Values[static_cast<size_t>(m_IdIndex)].toLongLong() == 0;
-        QStringList names;
-        std::vector<int> indexes;
+        Statement statement = m_Store.Prepare(autoId ? m_SqlInsertAutoId : m_SqlInsert);
+        int position = 1;
         for (int i = 0; i < FieldCount(); ++i) {
-            if (autoId && i == m_IdIndex)
-                continue;
-            names.append(Quote(FieldAt(i).name));
-            indexes.push_back(i);
+            if (!(autoId && i == m_IdIndex))
+                BindTyped(statement, position++, i, m_Values[static_cast<size_t>(i)]);
         }
-        Statement statement =
-            m_Store.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, names.join(u','), Placeholders(static_cast<int>(indexes.size()))));
-        for (size_t p = 0; p < indexes.size(); ++p)
-            BindTyped(statement, static_cast<int>(p) + 1, indexes[p], m_Values[static_cast<size_t>(indexes[p])]);
         statement.Step();
         if (autoId)
             m_Values[static_cast<size_t>(m_IdIndex)] = m_Store.LastInsertId();
     } else {
-        QStringList assignments;
-        for (int i = 0; i < FieldCount(); ++i)
-            assignments.append(Quote(FieldAt(i).name) + QLatin1String("=?"));
-        Statement statement = m_Store.Prepare(
-            QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(table, assignments.join(u',')));
+        Statement statement = m_Store.Prepare(m_SqlUpdate);
         for (int i = 0; i < FieldCount(); ++i)
             BindTyped(statement, i + 1, i, m_Values[static_cast<size_t>(i)]);
         statement.BindInt(FieldCount() + 1, m_EditId);
@@ -800,13 +816,13 @@ void TableCursor::Delete()
     Cancel();
     if (!m_HasRecord)
         throw StoreError(QStringLiteral("В таблице \"%1\" нет текущей записи.").arg(TableName()));
-    Statement statement = m_Store.Prepare(QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(Quote(TableName())));
+    Statement statement = m_Store.Prepare(m_SqlDelete);
     statement.BindInt(1, Bookmark());
     statement.Step();
     // Move to the neighbour of the deleted key.
-    if (Seek(Direction::Forward, true, nullptr, true)) {
+    if (SeekFromCurrent(Direction::Forward)) {
         m_Bof = m_Eof = false;
-    } else if (Seek(Direction::Backward, true, nullptr, true)) {
+    } else if (SeekFromCurrent(Direction::Backward)) {
         m_Bof = false;
         m_Eof = true;
     } else {

@@ -146,8 +146,11 @@ private:
     QString WhereClause(const QString& extra) const;
     int BindRangeAndFilter(Statement& statement) const;
     void BindTyped(Statement& statement, int position, int fieldIndex, const QVariant& value) const;
-    bool FetchOne(const QString& sql, const std::vector<std::pair<int, QVariant>>& extra);
-    bool Seek(Direction direction, bool strict, const QVariantList* from, bool fromCurrent);
+    QString SeekSql(Direction direction, const char* op, int compareCount) const;
+    bool Seek(const QString& sql, const QVariantList& compareValues);
+    bool SeekFromCurrent(Direction direction);
+    bool SeekEnd(Direction direction);
+    bool SeekKey(const char* op, const QVariantList& values);
     void ReadRow(const Statement& statement);
     bool LoadById(qint64 id);
     void ClearPosition();
@@ -167,9 +170,23 @@ private:
     QVariant m_FilterValue;
     bool m_Filtered = false;
 
-    QString m_Columns;
+    // Statements that do not change with the key order, built once.
     QString m_SelectSql;
+    QString m_SqlById;
+    QString m_SqlInsert;
+    QString m_SqlInsertAutoId;
+    QString m_SqlUpdate;
+    QString m_SqlDelete;
+    // Statements of the current key order, range and filter, built again when those change.
+    QString m_SqlFirst;
+    QString m_SqlLast;
+    QString m_SqlNext;
+    QString m_SqlPrior;
+    QString m_SqlCount;
+    QString m_SqlExists;
     bool m_SqlDirty = true;
+
+    std::vector<QVariant> m_EmptyRecord;
 
     std::vector<QVariant> m_Values;
     std::vector<QVariant> m_Saved; // the record before Append or Edit, for Cancel

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program, its tests and its benchmarks need.
+set -euo pipefail
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+    g++ cmake ninja-build pkg-config \
+    qt6-base-dev qt6-base-dev-tools libgl-dev \
+    libsqlite3-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev \
+    fonts-dejavu-core
