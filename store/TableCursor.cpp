@@ -452,6 +452,69 @@ void TableCursor::RebuildSql()
     m_SqlCount = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName())) + WhereClause({});
     m_SqlExists = QStringLiteral("SELECT 1 FROM %1").arg(Quote(TableName())) + WhereClause({})
                   + QLatin1String(" LIMIT 1");
+    m_SqlBlockAfter = m_SqlNext;
+    m_SqlBlockAfter.replace(m_SqlBlockAfter.size() - 1, 1, u'?'); // "LIMIT 1" -> "LIMIT ?"
+    m_SqlBlockOffset = m_SqlFirst.left(m_SqlFirst.size() - 1) + QLatin1String("? OFFSET ?");
+    QStringList names;
+    for (int index : m_OrderIndexes)
+        names.append(Quote(FieldAt(index).name));
+    m_SqlRowOf = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName()))
+                 + WhereClause(u'(' + names.join(u',') + QLatin1String(") < (")
+                               + Placeholders(static_cast<int>(names.size())) + u')');
+}
+
+void TableCursor::CopyViewOf(const TableCursor& other)
+{
+    if (other.m_Def != m_Def)
+        throw StoreError(QStringLiteral("Курсоры разных таблиц: \"%1\" и \"%2\".").arg(TableName(), other.TableName()));
+    m_KeyFields = other.m_KeyFields;
+    m_OrderIndexes = other.m_OrderIndexes;
+    m_RangeLow = other.m_RangeLow;
+    m_RangeHigh = other.m_RangeHigh;
+    m_FilterText = other.m_FilterText;
+    m_FilterField = other.m_FilterField;
+    m_FilterValue = other.m_FilterValue;
+    m_Filtered = other.m_Filtered;
+    m_SqlDirty = true;
+}
+
+qint64 TableCursor::RowOf()
+{
+    if (!m_HasRecord)
+        return -1;
+    if (m_SqlDirty)
+        RebuildSql();
+    Statement statement = m_Store.Prepare(m_SqlRowOf);
+    int position = BindRangeAndFilter(statement);
+    for (int index : m_OrderIndexes)
+        BindTyped(statement, position++, index, m_Values[static_cast<size_t>(index)]);
+    statement.Step();
+    return statement.ColumnInt(0);
+}
+
+std::vector<TableCursor::Record> TableCursor::ReadRecords(qint64 offset, int count, const Record* previous)
+{
+    if (m_SqlDirty)
+        RebuildSql();
+    std::vector<Record> records;
+    if (count <= 0 || offset < 0)
+        return records;
+    Statement statement = m_Store.Prepare(previous ? m_SqlBlockAfter : m_SqlBlockOffset);
+    int position = BindRangeAndFilter(statement);
+    if (previous) {
+        for (int index : m_OrderIndexes)
+            BindTyped(statement, position++, index, previous->at(static_cast<size_t>(index)));
+        statement.BindInt(position, count);
+    } else {
+        statement.BindInt(position++, count);
+        statement.BindInt(position, offset);
+    }
+    records.reserve(static_cast<size_t>(count));
+    while (statement.Step()) {
+        records.emplace_back();
+        ReadRow(statement, records.back());
+    }
+    return records;
 }
 
 QString TableCursor::WhereClause(const QString& extra) const
@@ -507,8 +570,15 @@ int TableCursor::BindRangeAndFilter(Statement& statement) const
 
 void TableCursor::ReadRow(const Statement& statement)
 {
+    ReadRow(statement, m_Values);
+    m_HasRecord = true;
+}
+
+void TableCursor::ReadRow(const Statement& statement, Record& into) const
+{
+    into.resize(static_cast<size_t>(FieldCount()));
     for (int i = 0; i < FieldCount(); ++i) {
-        QVariant& value = m_Values[static_cast<size_t>(i)];
+        QVariant& value = into[static_cast<size_t>(i)];
         switch (FieldAt(i).type) {
         case FieldType::Text:
             value = statement.ColumnText(i);
@@ -526,7 +596,6 @@ void TableCursor::ReadRow(const Statement& statement)
             break;
         }
     }
-    m_HasRecord = true;
 }
 
 void TableCursor::ClearPosition()

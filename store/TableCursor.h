@@ -87,6 +87,10 @@ public:
     void SetRange(const QVariantList& low, const QVariantList& high);
     void CancelRange();
     bool HasRange() const { return !m_RangeLow.isEmpty(); }
+    const QVariantList& RangeLow() const { return m_RangeLow; }
+    const QVariantList& RangeHigh() const { return m_RangeHigh; }
+    // Takes the key order, range and filter of another cursor on the same table.
+    void CopyViewOf(const TableCursor& other);
 
     // A filter "FIELD=value" (a number, or text in single quotes), e.g. "TU=2"; it takes effect while Filtered.
     void SetFilter(const QString& expression);
@@ -106,6 +110,14 @@ public:
     bool HasRecord() const { return m_HasRecord; }
     bool IsEmpty();
     qint64 RecordCount();
+    // The number of records before the current one in the current order, range and filter; -1 without a record.
+    qint64 RowOf();
+
+    // Whole records for a grid: `count` records from row `offset` of the current order, range and filter. When the
+    // record just before that row is known (`previous`), the read starts from its key instead of counting rows.
+    // Each record holds the values in the order of FieldNames(). The cursor does not move.
+    using Record = std::vector<QVariant>;
+    std::vector<Record> ReadRecords(qint64 offset, int count, const Record* previous = nullptr);
     // Reads the current record again (after another cursor changed it).
     void Refresh();
 
@@ -152,6 +164,7 @@ private:
     bool SeekEnd(Direction direction);
     bool SeekKey(const char* op, const QVariantList& values);
     void ReadRow(const Statement& statement);
+    void ReadRow(const Statement& statement, Record& into) const;
     bool LoadById(qint64 id);
     void ClearPosition();
 
@@ -184,6 +197,9 @@ private:
     QString m_SqlPrior;
     QString m_SqlCount;
     QString m_SqlExists;
+    QString m_SqlBlockAfter;
+    QString m_SqlBlockOffset;
+    QString m_SqlRowOf;
     bool m_SqlDirty = true;
 
     std::vector<QVariant> m_EmptyRecord;

@@ -212,6 +212,42 @@ TEST_F(TableCursorTest, FindAndNavigationStayInsideTheRange)
     EXPECT_EQ(table.Bookmark(), 2);
 }
 
+TEST_F(TableCursorTest, RecordBlocksAndRowNumbersFollowTheView)
+{
+    std::vector<Msg> messages;
+    for (int i = 0; i < 30; ++i)
+        messages.push_back({i % 2 ? d1 : d2, 0, 30 - i}); // IDs 1..30; odd IDs on d2, even on d1
+    Add(messages);
+    TableCursor table(*store, kMessageTable);
+    table.SetIndexFieldNames("NUMB_P");
+    table.SetRange({1}, {20}); // NUMB_P 1..20: IDs 30 down to 11
+
+    const int idIndex = table.FieldNames().indexOf("ID");
+    auto ids = [&](const std::vector<TableCursor::Record>& records) {
+        std::vector<qint64> result;
+        for (const auto& record : records)
+            result.push_back(record[static_cast<size_t>(idIndex)].toLongLong());
+        return result;
+    };
+    const auto first = table.ReadRecords(0, 4);
+    EXPECT_EQ(ids(first), (std::vector<qint64>{30, 29, 28, 27}));
+    // The next block, by offset and from the last record read: the same rows.
+    EXPECT_EQ(ids(table.ReadRecords(4, 3)), (std::vector<qint64>{26, 25, 24}));
+    EXPECT_EQ(ids(table.ReadRecords(4, 3, &first.back())), (std::vector<qint64>{26, 25, 24}));
+    EXPECT_EQ(ids(table.ReadRecords(18, 10)), (std::vector<qint64>{12, 11})); // clipped at the range's end
+    EXPECT_TRUE(table.ReadRecords(20, 5).empty());
+
+    ASSERT_TRUE(table.GotoBookmark(25));
+    EXPECT_EQ(table.RowOf(), 5);
+
+    // Another cursor takes over the order and range, as the find window does.
+    TableCursor other(*store, kMessageTable, true);
+    other.CopyViewOf(table);
+    other.First();
+    EXPECT_EQ(other.Bookmark(), 30);
+    EXPECT_EQ(other.RecordCount(), 20);
+}
+
 TEST_F(TableCursorTest, BookmarksPositionAnotherCursorOfTheTable)
 {
     Add({{d1, 0, 3}, {d2, 0, 2}, {d3, 0, 1}});
