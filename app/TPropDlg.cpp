@@ -1,3 +1,434 @@
 #include "app/TPropDlg.h"
 
-void TPropDlg::Execute(QWidget*) {}
+#include "app/TCtrlDlg.h"
+#include "common/Dialogs.h"
+#include "common/Guard.h"
+#include "common/Paths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace {
+// The program that signs and encrypts the exchange file; it is put into the working folder by the officer.
+const QString kSigningProgram = QStringLiteral("Tamvel");
+
+const QString kDbfFilter = QStringLiteral("*.dbf (*.dbf);;Все файлы (*)");
+
+const QString kSameDirs = QStringLiteral("Директория выгружаемого файла и его копии не могут иметь одинаковые пути!");
+const QString kNoSigningProgram =
+    QStringLiteral("Для того чтобы воспользоваться этой возможностью, необходимо в папку с программой положить "
+                   "программу Tamvel.\nЕё можно получить у поставщика средств криптографической защиты "
+                   "информации, которыми пользуется банк.");
+
+// Where a file chooser starts: the folder of the file named in the field, if any.
+QString StartFolder(const QLineEdit* edit)
+{
+    const QString path = edit->text().trimmed();
+    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+}
+
+void ChooseDbfFile(QLineEdit* edit, const QString& title)
+{
+    FileRequest request;
+    request.title = title;
+    request.folder = StartFolder(edit);
+    request.filter = kDbfFilter;
+    const QStringList files = Ui().OpenFiles(request);
+    if (!files.isEmpty())
+        edit->setText(files.first());
+}
+
+QSpinBox* Counter(const char* key, QWidget* parent)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QLatin1String(key));
+    // Whatever the file holds is shown and written back unchanged.
+    spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    spin->setMaximumWidth(spin->sizeHint().width());
+    return spin;
+}
+} // namespace
+
+void TPropDlg::Execute(QWidget* parent)
+{
+    Settings settings;
+    LoadSettings(settings);
+    TPropDlg dialog(settings, parent);
+    dialog.exec();
+}
+
+TPropDlg::TPropDlg(const Settings& settings, QWidget* parent) : QDialog(parent), m_Settings(settings)
+{
+    setObjectName(QStringLiteral("TPropDlg"));
+    setWindowTitle(QStringLiteral("Настройки"));
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("Tabs"));
+    tabs->addTab(BuildMainTab(), QStringLiteral("Основные"));
+    tabs->addTab(BuildOperationTab(), QStringLiteral("Операция"));
+
+    auto* ctrlBtn = new QPushButton(QStringLiteral("Контроль..."), this);
+    ctrlBtn->setObjectName(QStringLiteral("CtrlBtn"));
+    ctrlBtn->setAutoDefault(false);
+    auto* okBtn = new QPushButton(QStringLiteral("Сохранить"), this);
+    okBtn->setObjectName(QStringLiteral("OKBtn"));
+    okBtn->setDefault(true);
+    auto* cancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
+    cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    cancelBtn->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ctrlBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(okBtn);
+    buttons->addWidget(cancelBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buttons);
+
+    m_CtrlDlg = new TCtrlDlg(m_Settings.Control, this);
+
+    ShowValues();
+    m_DirOut = m_FileName->text();
+    m_DirOutCopy = m_FileNameCopy->text();
+    OnClickFil();
+
+    connect(m_BRANCH, &QCheckBox::toggled, this, &TPropDlg::OnClickFil);
+    connect(m_FileName, &QLineEdit::textChanged, this, &TPropDlg::OnChangeDirOut);
+    connect(m_FileNameCopy, &QLineEdit::textChanged, this, &TPropDlg::OnChangeDirOut);
+    connect(m_SignFile, &QCheckBox::toggled, this, &TPropDlg::SignFileClick);
+    m_TelWorker->installEventFilter(this);
+    connect(okBtn, &QPushButton::clicked, this, &TPropDlg::OKBtnClick);
+    connect(cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ctrlBtn, &QPushButton::clicked, this, &TPropDlg::OnCtrlDlg);
+
+    setMinimumSize(sizeHint());
+}
+
+QLineEdit* TPropDlg::AddText(QString Settings::*member, const char* key, int limit)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(key));
+    if (limit > 0) {
+        edit->setMaxLength(limit);
+        // A short code gets a field of its own size rather than a whole row.
+        if (limit <= 16) {
+            const int chars = edit->fontMetrics().horizontalAdvance(QString(limit + 1, u'0'));
+            edit->setMaximumWidth(chars + 16);
+        }
+    }
+    m_Texts.emplace_back(member, edit);
+    return edit;
+}
+
+QCheckBox* TPropDlg::AddSwitch(bool Settings::*member, const char* key, const QString& text)
+{
+    auto* box = new QCheckBox(text, this);
+    box->setObjectName(QLatin1String(key));
+    m_Switches.emplace_back(member, box);
+    return box;
+}
+
+QWidget* TPropDlg::PathRow(QLineEdit* edit, void (TPropDlg::*choose)())
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QToolButton(row);
+    button->setObjectName(edit->objectName() + QStringLiteral("Btn"));
+    button->setText(QStringLiteral("..."));
+    connect(button, &QToolButton::clicked, this, choose);
+    layout->addWidget(edit, 1);
+    layout->addWidget(button);
+    return row;
+}
+
+QWidget* TPropDlg::BuildMainTab()
+{
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+
+    auto* bankLeft = new QFormLayout;
+    bankLeft->addRow(QStringLiteral("БИК"), AddText(&Settings::BIC, "BIC", 9));
+    bankLeft->addRow(QStringLiteral("К/С"), AddText(&Settings::KSKO, "KSKO", 34));
+    bankLeft->addRow(QStringLiteral("Наименование КО"), AddText(&Settings::NameKO, "NameKO"));
+    bankLeft->addRow(QStringLiteral("№ филиала"), AddText(&Settings::Filial, "Filial", 4));
+    auto* bankRight = new QFormLayout;
+    bankRight->addRow(QStringLiteral("Рег. номер"), AddText(&Settings::RegNum, "RegNum", 4));
+    bankRight->addRow(QStringLiteral("ИНН"), AddText(&Settings::INN, "INN", 10));
+    bankRight->addRow(QStringLiteral("ОКАТО (1-ые 2 цифры)"), AddText(&Settings::OKATO, "OKATO", 2));
+    bankRight->addRow(QStringLiteral("Код ОКСМ по умолчанию"), AddText(&Settings::OKSM, "OKSM", 5));
+    auto* bank = new QHBoxLayout;
+    bank->addLayout(bankLeft, 3);
+    bank->addSpacing(12);
+    bank->addLayout(bankRight, 2);
+    layout->addLayout(bank);
+
+    auto* branch = new QGroupBox(tab);
+    branch->setObjectName(QStringLiteral("BranchGroup"));
+    auto* branchLayout = new QVBoxLayout(branch);
+    m_BRANCH = AddSwitch(&Settings::BRANCH, "BRANCH",
+                         QStringLiteral("Филиал не передающий самостоятельно ОЭС через территориальное учреждение"));
+    branchLayout->addWidget(m_BRANCH);
+    auto* branchForm = new QFormLayout;
+    m_BIK_SS = AddText(&Settings::BIK_SS, "BIK_SS", 9);
+    m_NUMBF_SS = AddText(&Settings::NUMBF_SS, "NUMBF_SS", 4);
+    m_KTU_SS = AddText(&Settings::KTU_SS, "KTU_SS", 2);
+    branchForm->addRow(QStringLiteral("БИК"), m_BIK_SS);
+    branchForm->addRow(QStringLiteral("Номер филиала"), m_NUMBF_SS);
+    branchForm->addRow(QStringLiteral("ОКАТО (1-ые 2 цифры) ТУ осуществляющего надзор"), m_KTU_SS);
+    branchLayout->addLayout(branchForm);
+    m_AllowEditBank =
+        AddSwitch(&Settings::AllowEditBank, "AllowEditBank",
+                  QStringLiteral("Сделать доступным для редактирования реквизиты своего банка в сообщении"));
+    m_FilialInFile = AddSwitch(&Settings::FilialInFile, "FilialInFile",
+                               QStringLiteral("При формировании имени файла использовать БИК филиала"));
+    branchLayout->addWidget(m_AllowEditBank);
+    branchLayout->addWidget(m_FilialInFile);
+    layout->addWidget(branch);
+
+    auto* boss = new QGroupBox(QStringLiteral("Руководитель"), tab);
+    boss->setObjectName(QStringLiteral("BossGroup"));
+    auto* bossForm = new QFormLayout(boss);
+    bossForm->addRow(QStringLiteral("ФИО:"), AddText(&Settings::FIOBoss, "FIOBoss"));
+    bossForm->addRow(QStringLiteral("Должность:"), AddText(&Settings::DolBoss, "DolBoss"));
+    bossForm->addRow(QStringLiteral("Подразделение:"), AddText(&Settings::DepBoss, "DepBoss"));
+    auto* worker = new QGroupBox(QStringLiteral("Исполнитель"), tab);
+    worker->setObjectName(QStringLiteral("WorkerGroup"));
+    auto* workerForm = new QFormLayout(worker);
+    workerForm->addRow(QStringLiteral("ФИО:"), AddText(&Settings::FIOWorker, "FIOWorker"));
+    workerForm->addRow(QStringLiteral("Должность:"), AddText(&Settings::DolWorker, "DolWorker"));
+    workerForm->addRow(QStringLiteral("Подразделение:"), AddText(&Settings::DepWorker, "DepWorker"));
+    m_TelWorker = AddText(&Settings::TelWorker, "TelWorker", 16);
+    workerForm->addRow(QStringLiteral("Телефон:"), m_TelWorker);
+    auto* people = new QHBoxLayout;
+    people->addWidget(boss, 1, Qt::AlignTop);
+    people->addWidget(worker, 1, Qt::AlignTop);
+    layout->addLayout(people);
+
+    auto* files = new QFormLayout;
+    files->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    m_FileName = AddText(&Settings::FileName, "FileName");
+    m_FileName->setReadOnly(true); // chosen in the folder chooser only
+    m_FileNameCopy = AddText(&Settings::FileNameCopy, "FileNameCopy");
+    m_Sprav = AddText(&Settings::Sprav, "Sprav");
+    m_TerrorFile = AddText(&Settings::TerrorFile, "TerrorFile");
+    files->addRow(QStringLiteral("Директория для выгружаемого файла"), PathRow(m_FileName, &TPropDlg::ChooseFileName));
+    files->addRow(QStringLiteral("Директория для копии выгружаемого файла (незашифрованного)"),
+                  PathRow(m_FileNameCopy, &TPropDlg::ChooseFileNameCopy));
+    files->addRow(QStringLiteral("Файл bnkseek.dbf справочника банков"), PathRow(m_Sprav, &TPropDlg::ChooseSprav));
+    files->addRow(QStringLiteral("Путь к файлу dbf с террористами/экстремистами"),
+                  PathRow(m_TerrorFile, &TPropDlg::ChooseTerrorFile));
+    layout->addLayout(files);
+    layout->addStretch(1);
+    return tab;
+}
+
+QWidget* TPropDlg::BuildOperationTab()
+{
+    auto* tab = new QWidget(this);
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(
+        AddSwitch(&Settings::DontDel, "DontDel", QStringLiteral("Запрет на удаление выгруженных операций")));
+    layout->addWidget(
+        AddSwitch(&Settings::OffAutoSearch, "OffAutoSearch",
+                  QStringLiteral("Отключить автоматический поиск при вводе наименования организации в списке")));
+    layout->addWidget(
+        AddSwitch(&Settings::OffImportControl, "OffImportControl", QStringLiteral("Отключить контроль при импорте")));
+    layout->addWidget(AddSwitch(&Settings::NotNullNUMB_P, "NotNullNUMB_P",
+                                QStringLiteral("Не обнулять значение поля NUMB_P при импорте")));
+    layout->addWidget(
+        AddSwitch(&Settings::NotUpdateOrg, "NotUpdateOrg",
+                  QStringLiteral("Не обновлять существующие записи в справочнике организаций при импорте")));
+    layout->addWidget(AddSwitch(&Settings::DelImportFile, "DelImportFile",
+                                QStringLiteral("Удалять импортируемый файл после успешного импорта")));
+    m_SignFile = AddSwitch(&Settings::SignFile, "SignFile",
+                           QStringLiteral("Подписывать и зашифровывать сформированный файл (для Московского региона)"));
+    layout->addWidget(m_SignFile);
+    layout->addSpacing(12);
+
+    auto* counters = new QFormLayout;
+    m_NUMB_P = Counter("NUMB_P", tab);
+    const QString hint =
+        QStringLiteral("При выгрузке сообщению без номеру присваивается этот номер и дальше увеличивается");
+    m_NUMB_P->setToolTip(hint);
+    auto* numbLabel = new QLabel(QStringLiteral("Следующий номер сообщения"), tab);
+    numbLabel->setToolTip(hint);
+    counters->addRow(numbLabel, m_NUMB_P);
+    m_NUMB_POtkaz = Counter("NUMB_POtkaz", tab);
+    counters->addRow(QStringLiteral("Следующий номер для отказа"), m_NUMB_POtkaz);
+    layout->addLayout(counters);
+    layout->addSpacing(12);
+
+    // The spreadsheet column dialog is not part of the program yet.
+    auto* excel = new QPushButton(QStringLiteral("Настройка экспорта в Excel..."), tab);
+    excel->setObjectName(QStringLiteral("ExcelBtn"));
+    excel->setAutoDefault(false);
+    excel->setEnabled(false);
+    auto* excelRow = new QHBoxLayout;
+    excelRow->addWidget(excel);
+    excelRow->addStretch(1);
+    layout->addLayout(excelRow);
+    layout->addStretch(1);
+    return tab;
+}
+
+void TPropDlg::ShowValues()
+{
+    for (const auto& [member, edit] : m_Texts)
+        edit->setText(m_Settings.*member);
+    for (const auto& [member, box] : m_Switches)
+        box->setChecked(m_Settings.*member);
+    m_NUMB_P->setValue(m_Settings.NUMB_P);
+    m_NUMB_POtkaz->setValue(m_Settings.NUMB_POtkaz);
+}
+
+void TPropDlg::TakeValues()
+{
+    for (const auto& [member, edit] : m_Texts)
+        m_Settings.*member = edit->text();
+    for (const auto& [member, box] : m_Switches)
+        m_Settings.*member = box->isChecked();
+    m_NUMB_P->interpretText();
+    m_NUMB_POtkaz->interpretText();
+    m_Settings.NUMB_P = m_NUMB_P->value();
+    m_Settings.NUMB_POtkaz = m_NUMB_POtkaz->value();
+}
+
+bool TPropDlg::event(QEvent* event)
+{
+    const bool result = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        OnActivate();
+    return result;
+}
+
+bool TPropDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_TelWorker && event->type() == QEvent::FocusOut) {
+        // Focus that goes to another window or to a popup (the question box itself, a context menu) is not the
+        // officer leaving the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
+            TelWorkerExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPropDlg::OnActivate()
+{
+    m_Activated = true;
+    OnClickFil();
+}
+
+void TPropDlg::OnClickFil()
+{
+    const bool on = m_BRANCH->isChecked();
+    for (QLineEdit* edit : {m_BIK_SS, m_NUMBF_SS, m_KTU_SS}) {
+        edit->setEnabled(on);
+        QPalette palette = QApplication::palette(edit);
+        if (!on) {
+            palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+            edit->clear();
+        }
+        edit->setPalette(palette);
+    }
+    for (QCheckBox* box : {m_AllowEditBank, m_FilialInFile}) {
+        box->setEnabled(on);
+        if (!on)
+            box->setChecked(false);
+    }
+}
+
+void TPropDlg::OnChangeDirOut()
+{
+    if (m_RestoringDirs)
+        return;
+    const QString dir = m_FileName->text();
+    const QString copy = m_FileNameCopy->text();
+    if (!dir.isEmpty() && dir == copy) {
+        m_RestoringDirs = true;
+        Ui().Info(QStringLiteral("Разные директории"), kSameDirs);
+        m_FileName->setText(m_DirOut);
+        m_FileNameCopy->setText(m_DirOutCopy);
+        m_RestoringDirs = false;
+        return;
+    }
+    m_DirOut = dir;
+    m_DirOutCopy = copy;
+}
+
+void TPropDlg::TelWorkerExit()
+{
+    if (m_AskingPhone || m_TelWorker->text().contains(u'('))
+        return;
+    m_AskingPhone = true;
+    const Answer answer =
+        Ui().Message(QStringLiteral("Номер телефона"), QStringLiteral("Код города в номере телефона указали?"),
+                     MsgIcon::Warning, BtnYesNoCancel);
+    m_AskingPhone = false;
+    if (answer != Answer::Yes)
+        m_TelWorker->setFocus(Qt::OtherFocusReason);
+}
+
+void TPropDlg::SignFileClick(bool checked)
+{
+    if (!m_Activated || !checked)
+        return;
+    if (QFileInfo::exists(WorkingFile(kSigningProgram)))
+        return;
+    Ui().Warning(QStringLiteral("Внимание"), kNoSigningProgram);
+    m_SignFile->setChecked(false);
+}
+
+void TPropDlg::OKBtnClick()
+{
+    TakeValues();
+    // A settings file that cannot be written is reported; the dialog closes all the same.
+    RunGuarded([this] { SaveSettings(m_Settings); });
+    accept();
+}
+
+void TPropDlg::OnCtrlDlg()
+{
+    m_CtrlDlg->exec();
+}
+
+void TPropDlg::ChooseFileName()
+{
+    const QString folder = Ui().ChooseFolder(QStringLiteral("Директория для выгружаемого файла"), m_FileName->text());
+    if (!folder.isEmpty())
+        m_FileName->setText(folder);
+}
+
+void TPropDlg::ChooseFileNameCopy()
+{
+    const QString folder = Ui().ChooseFolder(
+        QStringLiteral("Директория для копии выгружаемого файла (незашифрованного)"), m_FileNameCopy->text());
+    if (!folder.isEmpty())
+        m_FileNameCopy->setText(folder);
+}
+
+void TPropDlg::ChooseSprav()
+{
+    ChooseDbfFile(m_Sprav, QStringLiteral("Укажите файл bnk_seek.dbf"));
+}
+
+void TPropDlg::ChooseTerrorFile()
+{
+    ChooseDbfFile(m_TerrorFile, QStringLiteral("Укажите файл dbf с террористами/экстремистами"));
+}
