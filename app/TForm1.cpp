@@ -1,6 +1,11 @@
 #include "app/TForm1.h"
 
 #include "app/CodeLists.h"
+#include "app/MessageDeletion.h"
+#include "app/RegisterGrid.h"
+#include "app/RegisterModel.h"
+#include "app/RegisterOrders.h"
+#include "app/TFindForm.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "app/TPropDlg.h"
@@ -16,9 +21,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSettings>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -31,6 +37,11 @@
 namespace {
 const QString kLastProp = QStringLiteral("LastProp");
 const QString kFilterOn = QStringLiteral("FilterOn");
+
+QSettings PlacementStore()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orsand"), QStringLiteral("Mirta"));
+}
 } // namespace
 
 TForm1::TForm1(KeyedStore& store, QWidget* parent) : QMainWindow(parent), m_Store(store)
@@ -44,11 +55,13 @@ TForm1::TForm1(KeyedStore& store, QWidget* parent) : QMainWindow(parent), m_Stor
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(BuildFilter());
-    // The register grid takes this place.
-    auto* gridArea = new QFrame(central);
-    gridArea->setObjectName(QStringLiteral("GridArea"));
-    gridArea->setFrameShape(QFrame::StyledPanel);
-    layout->addWidget(gridArea, 1);
+    m_Grid = new RegisterGrid(central);
+    layout->addWidget(m_Grid, 1);
+    m_GridMenu = BuildGridMenu();
+    connect(m_Grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_GridMenu->popup(m_Grid->viewport()->mapToGlobal(at)); });
+    connect(m_Grid, &RegisterGrid::DeleteRequested, this, &TForm1::OnDel);
+    connect(m_Grid, &RegisterGrid::FindRequested, this, &TForm1::OnFind);
     layout->addWidget(BuildBottomBar());
     setCentralWidget(central);
 
@@ -82,11 +95,17 @@ void TForm1::BuildMenus()
     create->addAction(Command(QStringLiteral("Сообщение об операции\tIns"), QStringLiteral("OnNewRec"), false));
     create->addAction(Command(QStringLiteral("Сообщение об отказе"), QStringLiteral("OnNewOtkaz"), false));
     operation->addAction(Command(QStringLiteral("Редактировать\tEnter"), QStringLiteral("OnEdit"), false));
-    operation->addAction(Command(QStringLiteral("Удалить\tDel"), QStringLiteral("OnDel"), false));
+    QAction* del = Command(QStringLiteral("Удалить\tDel"), QStringLiteral("OnDel"), true);
+    connect(del, &QAction::triggered, this, &TForm1::OnDel);
+    operation->addAction(del);
     operation->addSeparator();
     operation->addAction(Command(QStringLiteral("Выгрузить\tF2"), QStringLiteral("OnSave"), false));
     operation->addAction(Command(QStringLiteral("Проверить\tF5"), QStringLiteral("OnCheck"), false));
-    operation->addAction(Command(QStringLiteral("Поиск\tF7"), QStringLiteral("OnFind"), false));
+    QAction* find = Command(QStringLiteral("Поиск"), QStringLiteral("OnFind"), true);
+    find->setShortcut(Qt::Key_F7);
+    find->setShortcutContext(Qt::WindowShortcut);
+    connect(find, &QAction::triggered, this, &TForm1::OnFind);
+    operation->addAction(find);
     operation->addAction(Command(QStringLiteral("Отобрать из опердня\tF3"), QStringLiteral("OnOpers"), false));
     operation->addAction(Command(QStringLiteral("Передать в Excel"), QStringLiteral("OnToExcel"), false));
     QMenu* print = operation->addMenu(QStringLiteral("Печать"));
@@ -125,10 +144,12 @@ void TForm1::BuildToolBar()
     create->setMenu(createMenu);
     tool(QStyle::SP_FileDialogDetailedView, QStringLiteral("Редактировать"),
          QStringLiteral("Редактирование выделенного сообщения"), QStringLiteral("ToolEdit"), false);
-    tool(QStyle::SP_TrashIcon, QStringLiteral("Удалить"), QStringLiteral("Удаление выделенного сообщения"),
-         QStringLiteral("ToolDel"), false);
-    tool(QStyle::SP_FileDialogContentsView, QStringLiteral("Поиск"), QStringLiteral("Поиск"),
-         QStringLiteral("ToolFind"), false);
+    connect(tool(QStyle::SP_TrashIcon, QStringLiteral("Удалить"), QStringLiteral("Удаление выделенного сообщения"),
+                 QStringLiteral("ToolDel"), true),
+            &QAction::triggered, this, &TForm1::OnDel);
+    connect(tool(QStyle::SP_FileDialogContentsView, QStringLiteral("Поиск"), QStringLiteral("Поиск"),
+                 QStringLiteral("ToolFind"), true),
+            &QAction::triggered, this, &TForm1::OnFind);
     tool(QStyle::SP_DialogSaveButton, QStringLiteral("Выгрузить"), QStringLiteral("Выгрузка в файл"),
          QStringLiteral("ToolSave"), false);
     QAction* prop = tool(QStyle::SP_FileDialogListView, QStringLiteral("Настройки"),
@@ -185,6 +206,30 @@ QWidget* TForm1::BuildBottomBar()
     return bar;
 }
 
+QMenu* TForm1::BuildGridMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("GridMenu"));
+    menu->addAction(Command(QStringLiteral("Выгрузить в файл\tF2"), QStringLiteral("PopSave"), false));
+    menu->addAction(Command(QStringLiteral("Проверить\tF5"), QStringLiteral("PopCheck"), false));
+    menu->addSeparator();
+    menu->addAction(Command(QStringLiteral("Новая\tIns"), QStringLiteral("PopNew"), false));
+    menu->addAction(Command(QStringLiteral("Редактировать\tEnter"), QStringLiteral("PopEdit"), false));
+    QAction* del = Command(QStringLiteral("Удалить\tDel"), QStringLiteral("PopDel"), true);
+    connect(del, &QAction::triggered, this, &TForm1::OnDel);
+    menu->addAction(del);
+    menu->addSeparator();
+    QAction* find = Command(QStringLiteral("Поиск\tF7"), QStringLiteral("PopFind"), true);
+    connect(find, &QAction::triggered, this, &TForm1::OnFind);
+    menu->addAction(find);
+    menu->addAction(Command(QStringLiteral("Передать в Excel"), QStringLiteral("PopExcel"), false));
+    QMenu* print = menu->addMenu(QStringLiteral("Печать"));
+    print->addAction(Command(QStringLiteral("Печать реестра"), QStringLiteral("PopPrintReestr"), false));
+    print->addAction(Command(QStringLiteral("Печать операций"), QStringLiteral("PopPrintOpers"), false));
+    print->addAction(Command(QStringLiteral("Статистика по операциям"), QStringLiteral("PopPrintStat"), false));
+    return menu;
+}
+
 // Creation: settings and the shared values, then the branch that does not send on its own shows the reporting
 // branch's number.
 void TForm1::FormCreate()
@@ -229,6 +274,29 @@ void TForm1::FormShow()
         tbU[static_cast<size_t>(n)] = std::make_unique<TableCursor>(m_Store, ParticipantTable(n));
     tbTable1->Last();
 
+    m_Model = new RegisterModel(*tbTable1, this);
+    m_Grid->setModel(m_Model);
+    // Every title readable; long texts get room for a phrase, the others for their values.
+    const QFontMetrics metrics = m_Grid->horizontalHeader()->fontMetrics();
+    for (int column = 0; column < m_Model->columnCount(); ++column) {
+        const QString field = m_Model->ColumnField(column);
+        const int title = metrics.horizontalAdvance(m_Model->headerData(column, Qt::Horizontal).toString()) + 18;
+        int content = 60;
+        if (field.startsWith(QLatin1String("PRIM")) || field.startsWith(QLatin1String("DESCR")))
+            content = 240;
+        else if (field == QLatin1String("STATUS") || field == QLatin1String("TERROR"))
+            content = 24;
+        m_Grid->setColumnWidth(column, std::max(title, content));
+    }
+    const QByteArray layout = PlacementStore().value(QStringLiteral("Placement/GridColumns")).toByteArray();
+    if (!layout.isEmpty())
+        m_Grid->horizontalHeader()->restoreState(layout);
+    connect(m_Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { RunGuarded([this, column] { OnColClick(column); }); });
+    connect(m_Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { RunGuarded([this, current] { OnGridCurrentChanged(current); }); });
+    RefreshGrid(tbTable1->Bookmark());
+
     // A code list that cannot be read stops the rest of the start: the error box tells why.
     LoadDocumentCodeLists();
 
@@ -252,20 +320,141 @@ void TForm1::OnChangeFilter()
 {
     if (!tbTable1)
         return;
+    const qint64 current = tbTable1->Bookmark();
     if (!m_DateFilterOn->isChecked()) {
         m_NumFile->setEnabled(false);
         tbTable1->CancelRange();
-        return;
+    } else {
+        m_NumFile->setEnabled(true);
+        if (!tbTable1->IndexFieldNames().contains(QLatin1String("NUMFILE")))
+            tbTable1->SetIndexFieldNames(QStringLiteral("DATE_P;NUMFILE"));
+        const QDate date = DateFilter->date();
+        const int number = m_NumFile->value();
+        if (number != 0)
+            tbTable1->SetRange({date, number}, {date, number});
+        else
+            tbTable1->SetRange({date}, {date});
     }
-    m_NumFile->setEnabled(true);
-    if (!tbTable1->IndexFieldNames().contains(QLatin1String("NUMFILE")))
-        tbTable1->SetIndexFieldNames(QStringLiteral("DATE_P;NUMFILE"));
-    const QDate date = DateFilter->date();
-    const int number = m_NumFile->value();
-    if (number != 0)
-        tbTable1->SetRange({date, number}, {date, number});
-    else
-        tbTable1->SetRange({date}, {date});
+    RefreshGrid(current);
+}
+
+void TForm1::RefreshGrid(qint64 preferred)
+{
+    if (!m_Model)
+        return;
+    m_Model->Refresh();
+    // The message that was current stays current when the view still holds it; otherwise the first one.
+    int row = preferred != 0 ? m_Model->RowOfBookmark(preferred) : -1;
+    if (row >= 0)
+        tbTable1->GotoBookmark(preferred);
+    else if (m_Model->rowCount() > 0) {
+        row = 0;
+        tbTable1->First();
+    }
+    if (row >= 0) {
+        const QSignalBlocker block(m_Grid->selectionModel());
+        m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                             | QItemSelectionModel::Rows);
+        m_Grid->scrollTo(m_Model->index(row, 0));
+    }
+}
+
+void TForm1::OnGridCurrentChanged(const QModelIndex& current)
+{
+    if (current.isValid())
+        tbTable1->GotoBookmark(m_Model->BookmarkAt(current.row()));
+}
+
+void TForm1::OnColClick(int column)
+{
+    const QString order = KeyOrderForColumn(m_Model->ColumnField(column), DateFilterOn(), tbTable1->IndexFieldNames());
+    if (!order.isEmpty())
+        tbTable1->SetIndexFieldNames(order);
+    OnChangeFilter();
+}
+
+QList<qint64> TForm1::SelectedBookmarks() const
+{
+    QList<qint64> bookmarks;
+    if (!m_Model)
+        return bookmarks;
+    QModelIndexList rows = m_Grid->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows)
+        bookmarks.append(m_Model->BookmarkAt(index.row()));
+    if (bookmarks.isEmpty() && m_Grid->currentIndex().isValid())
+        bookmarks.append(m_Model->BookmarkAt(m_Grid->currentIndex().row()));
+    return bookmarks;
+}
+
+void TForm1::MoveToMessage(qint64 bookmark)
+{
+    if (!tbTable1->GotoBookmark(bookmark))
+        return;
+    const int row = m_Model->RowOfBookmark(bookmark);
+    m_Grid->clearSelection();
+    if (row >= 0) {
+        const QSignalBlocker block(m_Grid->selectionModel());
+        m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                             | QItemSelectionModel::Rows);
+        m_Grid->scrollTo(m_Model->index(row, 0), QAbstractItemView::PositionAtCenter);
+    }
+}
+
+void TForm1::OnDel()
+{
+    RunGuarded([this] {
+        if (!tbTable1 || tbTable1->IsEmpty())
+            return;
+        const bool dontDel = IniFile(SettingsFilePath()).ReadBool(QStringLiteral("Prop"), QStringLiteral("DontDel"), false);
+        const QList<qint64> selected = SelectedBookmarks();
+        if (selected.isEmpty())
+            return;
+        const QString sentText = QStringLiteral("В выделенных операциях есть операции с признаком \"отправлено\".");
+        if (AnySentMessage(*tbTable1, selected)) {
+            if (!dontDel) {
+                Ui().Info(QStringLiteral("Удаление отправленных"), sentText);
+            } else if (!Ui().AskYes(QStringLiteral("Удаление"),
+                                    sentText + QStringLiteral(" В программе стоит запрет на удаление таких документов. "
+                                                              "Удалять все выделенные, кроме выгруженных?"))) {
+                return;
+            }
+        }
+        if (!Ui().AskYes(QStringLiteral("Удаление"),
+                         QStringLiteral("Удалить выделенные операции (%1 шт.)?").arg(selected.size())))
+            return;
+        std::array<TableCursor*, 5> participants{};
+        for (size_t n = 0; n < participants.size(); ++n)
+            participants[n] = tbU[n].get();
+        try {
+            DeleteMessages(*tbTable1, participants, selected, dontDel);
+        } catch (...) {
+            RefreshGrid(tbTable1->Bookmark()); // what was deleted before the failure leaves the grid too
+            throw;
+        }
+        m_Grid->clearSelection();
+        RefreshGrid(tbTable1->Bookmark());
+    });
+}
+
+void TForm1::OnFind()
+{
+    RunGuarded([this] {
+        if (!tbTable1)
+            return;
+        const bool created = !m_FindForm;
+        if (created) {
+            m_FindForm = new TFindForm(m_Store, *tbTable1, [this](qint64 id) { MoveToMessage(id); }, this);
+        } else if (m_FindForm->isMinimized()) {
+            m_FindForm->showNormal();
+        }
+        m_FindForm->AttachTable(tbTable1->TableName());
+        m_FindForm->show();
+        m_FindForm->raise();
+        m_FindForm->activateWindow();
+        if (created)
+            m_FindForm->findChild<QWidget*>(QStringLiteral("m_VO"))->setFocus();
+    });
 }
 
 void TForm1::OnProp()
@@ -285,6 +474,10 @@ void TForm1::closeEvent(QCloseEvent* event)
         ini.WriteString(kLastProp, kFilterOn, DateFilterOn() ? QStringLiteral("1") : QStringLiteral("0"));
         ini.Save();
     });
+    if (m_Model)
+        PlacementStore().setValue(QStringLiteral("Placement/GridColumns"), m_Grid->horizontalHeader()->saveState());
     SavePlacement(*this);
+    if (m_FindForm)
+        m_FindForm->hide();
     event->accept();
 }

@@ -8,6 +8,10 @@
 
 class KeyedStore;
 class QAction;
+class QMenu;
+class RegisterGrid;
+class RegisterModel;
+class TFindForm;
 class QCheckBox;
 class QDateEdit;
 class QSpinBox;
@@ -22,11 +26,23 @@ public:
     ~TForm1() override;
 
     TableCursor& Table1() { return *tbTable1; }
+    RegisterGrid* Grid() const { return m_Grid; }
+    RegisterModel* Model() const { return m_Model; }
+    TFindForm* FindForm() const { return m_FindForm; }
     bool DateFilterOn() const;
     bool ArchiveMode() const { return m_ArchiveMode; }
 
+    // The selected messages as bookmarks, in the order of the grid's rows whatever the order of selecting; the
+    // current message when nothing is selected.
+    QList<qint64> SelectedBookmarks() const;
+    // Clears the selection and makes the message current in the grid and in the browsing cursor.
+    void MoveToMessage(qint64 bookmark);
+
 public slots:
     void OnChangeFilter();
+    void OnColClick(int column);
+    void OnDel();
+    void OnFind();
     void OnProp();
     void OnExit();
 
@@ -41,7 +57,11 @@ private:
     void BuildToolBar();
     QWidget* BuildFilter();
     QWidget* BuildBottomBar();
+    QMenu* BuildGridMenu();
     QAction* Command(const QString& caption, const QString& objectName, bool available);
+    // Reads the rows again after the view or the records changed, keeping the browsing cursor's message current.
+    void RefreshGrid(qint64 preferred);
+    void OnGridCurrentChanged(const QModelIndex& current);
 
     KeyedStore& m_Store;
     bool m_ArchiveMode = false;
@@ -52,6 +72,10 @@ private:
     std::unique_ptr<TableCursor> tbTmpBase2;
     std::array<std::unique_ptr<TableCursor>, 5> tbU;
 
+    RegisterGrid* m_Grid = nullptr;
+    RegisterModel* m_Model = nullptr;
+    QMenu* m_GridMenu = nullptr;
+    TFindForm* m_FindForm = nullptr;
     QCheckBox* m_DateFilterOn = nullptr;
     QDateEdit* DateFilter = nullptr;
     QSpinBox* m_NumFile = nullptr;
