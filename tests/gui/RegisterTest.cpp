@@ -192,6 +192,27 @@ TEST_F(RegisterTest, FilterThenColumnClickFiltersByTheClickedDate)
     EXPECT_EQ(form.Table1().IndexFieldNames(), "NUMB_P");
 }
 
+TEST_F(RegisterTest, ColumnLayoutIsKeptBetweenStarts)
+{
+    Add({{"DATE_P", day}});
+    ScriptedDialogs dialogs;
+    int numberColumn = 0;
+    {
+        TForm1 form(*store);
+        form.show();
+        QHeaderView* header = form.Grid()->horizontalHeader();
+        numberColumn = form.Model()->ColumnOf("NUMB_P");
+        header->moveSection(header->visualIndex(numberColumn), 5);
+        header->resizeSection(numberColumn, 211);
+        form.close();
+    }
+    TForm1 form(*store);
+    form.show();
+    QHeaderView* header = form.Grid()->horizontalHeader();
+    EXPECT_EQ(header->visualIndex(numberColumn), 5);
+    EXPECT_EQ(header->sectionSize(numberColumn), 211);
+}
+
 TEST_F(RegisterTest, SelectionIsInGridOrderAndShiftEndWalksToTheEnd)
 {
     for (int i = 0; i < 5; ++i)
@@ -317,7 +338,12 @@ TEST_F(FindTest, CriteriaOnMessageFields)
     const qint64 metal = Add({{"DATE_P", day}, {"METAL", "A98"}, {"SUME", 200.0}});               // 2
     const qint64 spans = Add({{"DATE_P", day}, {"PRIM_1", QString(250, u'x') + "Дого"}, {"PRIM_2", "вор поставки"}});
     Open();
-    SaveShot(find, "TFindForm_main");
+    auto* tabs = find->findChild<QTabWidget*>();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        SaveShot(find, QStringLiteral("TFindForm_tab%1").arg(tab));
+    }
+    tabs->setCurrentIndex(0);
 
     Type("m_Cur", " а98 ");
     EXPECT_EQ(Search(), metal);
@@ -347,11 +373,6 @@ TEST_F(FindTest, ParticipantAddressesMatchAsJoinedParts)
     const qint64 target =
         Add({{"DATE_P", day}}, {{3, {{"AMR_U3", "Тверская"}, {"AMR_D3", "12"}, {"NAMEU3", "ООО Ромашка"}}}});
     Open();
-    find->findChild<QTabWidget*>()->setCurrentIndex(4);
-    SaveShot(find, "TFindForm_recipient");
-    find->findChild<QTabWidget*>()->setCurrentIndex(2);
-    SaveShot(find, "TFindForm_representative");
-
     Type("RegAdr3", "тверская12");
     EXPECT_EQ(Search(), target);
 
