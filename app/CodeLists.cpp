@@ -30,7 +30,9 @@ void LoadCodeList(const QString& fileName, CodeList& list)
     list.loaded = false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw CodeListError(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+        throw CodeListError(QStringLiteral("Не удалось открыть файл %1 (%2).")
+                                .arg(fileName, file.exists() ? QStringLiteral("нет доступа к файлу")
+                                                             : QStringLiteral("файл не найден")));
     QString text = QString::fromUtf8(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

@@ -147,5 +147,7 @@ void IniFile::Save() const
     }
     QSaveFile file(m_Path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw IniError(QStringLiteral("Не удалось записать файл %1: %2").arg(m_Path, file.errorString()));
+        throw IniError(QStringLiteral("Не удалось записать файл %1. Проверьте права на запись и свободное место на "
+                                      "диске.")
+                           .arg(m_Path));
 }

@@ -96,10 +96,9 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir())
         throw StoreError(QStringLiteral("Папка базы данных \"%1\" не найдена.").arg(folder.filePath()));
-    if (!file.exists() && !folder.isWritable())
-        throw StoreError(
-            QStringLiteral("Нет прав на запись в папку базы данных \"%1\": создать базу данных нельзя.").arg(
-                folder.filePath()));
+    // The journal lives beside the database, so the folder must take new files even when the database exists.
+    if (!folder.isWritable())
+        throw StoreError(QStringLiteral("Нет прав на запись в папку базы данных \"%1\".").arg(folder.filePath()));
     if (file.exists() && (!file.isFile() || !file.isReadable() || !file.isWritable()))
         throw StoreError(QStringLiteral("Файл базы данных \"%1\" недоступен для чтения и записи.").arg(
             file.absoluteFilePath()));
