@@ -9,4 +9,5 @@ $SUDO apt-get install -y --no-install-recommends \
     qt6-base-dev qt6-base-dev-tools libgl-dev \
     libsqlite3-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
+    python3-dbfread \
     fonts-dejavu-core

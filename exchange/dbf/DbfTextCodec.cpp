@@ -1,0 +1,230 @@
+#include "exchange/dbf/DbfTextCodec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+struct DriverCodePage
+{
+    unsigned char driver;
+    int codePage;
+};
+
+// dBASE language drivers first; where they are silent, the Visual FoxPro code page marks (C9h Russian Windows,
+// 65h Russian DOS and their kin), so that a file marked as Windows text is never read as DOS text.
+constexpr DriverCodePage kDrivers[] = {
+    {0x08, 865},
+    {0x17, 865},
+    {0x09, 437},
+    {0x0B, 437},
+    {0x0D, 437},
+    {0x0F, 437},
+    {0x11, 437},
+    {0x15, 437},
+    {0x18, 437},
+    {0x19, 437},
+    {0x1B, 437},
+    {0x5E, 437},
+    {0x5F, 437},
+    {0x86, 437},
+    {0x0A, 850},
+    {0x0C, 850},
+    {0x0E, 850},
+    {0x10, 850},
+    {0x12, 850},
+    {0x14, 850},
+    {0x16, 850},
+    {0x1A, 850},
+    {0x1D, 850},
+    {0x25, 850},
+    {0x37, 850},
+    {0x60, 850},
+    {0x9C, 850},
+    {0x13, 932},
+    {0x56, 932},
+    {0x1C, 863},
+    {0x1F, 852},
+    {0x22, 852},
+    {0x23, 852},
+    {0x87, 852},
+    {0x20, 867},
+    {0x24, 860},
+    {0x26, 866},
+    {0x4D, 936},
+    {0x4E, 949},
+    {0x4F, 950},
+    {0x50, 874},
+    {0x57, 1252},
+    {0x58, 1252},
+    {0x59, 1252},
+    {0x61, 1252},
+    {0x62, 1252},
+    {0x69, 620},
+    {0x85, 862},
+    {0x88, 857},
+    {0x8E, 868},
+    {0x9B, 1250},
+    // Visual FoxPro
+    {0x01, 437},
+    {0x02, 850},
+    {0x03, 1252},
+    {0x04, 10000},
+    {0x64, 852},
+    {0x65, 866},
+    {0x66, 865},
+    {0x67, 861},
+    {0x68, 895},
+    {0x6A, 737},
+    {0x6B, 857},
+    {0x6C, 863},
+    {0x78, 950},
+    {0x79, 949},
+    {0x7A, 936},
+    {0x7B, 932},
+    {0x7C, 874},
+    {0x7D, 1255},
+    {0x7E, 1256},
+    {0x96, 10007},
+    {0x97, 10029},
+    {0x98, 10006},
+    {0xC8, 1250},
+    {0xC9, 1251},
+    {0xCA, 1254},
+    {0xCB, 1253},
+    {0xCC, 1257},
+};
+
+// Code pages a Windows system converts, by their ICU names. 620, 867, 868 and 895 are not among them (ICU's
+// "ibm-867" is a different, Hebrew, code page), so their text passes unconverted.
+QByteArray IcuName(int codePage)
+{
+    switch (codePage) {
+    case 437:
+    case 737:
+    case 850:
+    case 852:
+    case 857:
+    case 860:
+    case 861:
+    case 862:
+    case 863:
+    case 865:
+    case 866:
+        return "IBM" + QByteArray::number(codePage);
+    case 874:
+        return "windows-874";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+        return "windows-" + QByteArray::number(codePage);
+    case 10000:
+        return "macintosh";
+    case 10006:
+        return "x-mac-greek";
+    case 10007:
+        return "x-mac-cyrillic";
+    case 10029:
+        return "x-mac-ce";
+    default:
+        return {};
+    }
+}
+
+bool IsMultiByte(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+} // namespace
+
+int CodePageOfLanguageDriver(unsigned char languageDriver)
+{
+    for (const DriverCodePage& entry : kDrivers) {
+        if (entry.driver == languageDriver)
+            return entry.codePage;
+    }
+    return 0;
+}
+
+int CodePageOfDriverName(const QByteArray& name)
+{
+    const QByteArray upper = name.toUpper();
+    if (!upper.startsWith("DB"))
+        return 0;
+    if (upper.startsWith("DBWIN"))
+        return 1252;
+    qsizetype end = 2;
+    while (end < upper.size() && end < 7 && upper[end] >= '0' && upper[end] <= '9')
+        ++end;
+    return end > 2 ? upper.mid(2, end - 2).toInt() : 0;
+}
+
+DbfTextCodec::DbfTextCodec(int codePage) : m_CodePage(codePage == 0 ? 866 : codePage)
+{
+    m_IcuName = IcuName(m_CodePage);
+    if (m_IcuName.isEmpty() || !QStringDecoder(m_IcuName.constData()).isValid())
+        m_IcuName = "windows-1251";
+    if (IsMultiByte(m_CodePage) && m_IcuName != "windows-1251") {
+        m_SingleByte = false;
+        return;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        QStringDecoder decoder(m_IcuName.constData());
+        const char c = static_cast<char>(byte);
+        const QString text = decoder(QByteArrayView(&c, 1));
+        const char16_t unit = text.size() == 1 ? text[0].unicode() : char16_t(0xFFFD);
+        m_Table[static_cast<size_t>(byte)] = unit;
+        if (byte >= 0x80 && unit != 0xFFFD && !m_Reverse.contains(unit))
+            m_Reverse.insert(unit, c);
+    }
+}
+
+QString DbfTextCodec::Decode(const char* data, qsizetype size) const
+{
+    if (!m_SingleByte) {
+        QStringDecoder decoder(m_IcuName.constData());
+        return decoder(QByteArrayView(data, size));
+    }
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = m_Table[in[i]];
+    return text;
+}
+
+QByteArray DbfTextCodec::Encode(const QString& text) const
+{
+    if (!m_SingleByte) {
+        QStringEncoder encoder(m_IcuName.constData(), QStringConverter::Flag::Default);
+        return encoder(text);
+    }
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            out[n++] = static_cast<char>(unit);
+            continue;
+        }
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i; // one character, one "?"
+        const auto found = m_Reverse.constFind(unit);
+        out[n++] = found != m_Reverse.cend() ? *found : '?';
+    }
+    bytes.truncate(n);
+    return bytes;
+}
