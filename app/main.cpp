@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "common/QtDialogs.h"
 #include "common/QtProgress.h"
+#include "control/AccountKeyLibrary.h"
 #include "store/KeyedStore.h"
 
 #include <QApplication>
@@ -18,6 +19,12 @@ int main(int argc, char* argv[])
     QtProgress progress;
     InstallProgress(&progress);
     SetProgramDir(QApplication::applicationDirPath());
+
+    // The control cannot check an account without numtext; the program does not start without it.
+    if (const QString failure = BindCalcKey(ProgramDir()); !failure.isEmpty()) {
+        Ui().Error(QStringLiteral("Ошибка"), failure);
+        return 1;
+    }
 
     // The working folder is the current folder; a database that cannot be opened ends the start with its reason.
     std::unique_ptr<KeyedStore> store;

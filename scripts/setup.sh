@@ -7,10 +7,12 @@ home=${MIRTA_HOME:-$HOME/Mirta}
 
 "$top/scripts/packages.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRTA_TESTS=OFF -DMIRTA_BENCH=OFF
-cmake --build "$top/build" --target mirta
+cmake --build "$top/build" --target mirta numtext
 
 mkdir -p "$home"
 install -m 755 "$top/build/mirta" "$home/mirta"
+# mirta does not start without numtext beside it.
+install -m 755 "$top/build/libnumtext.so" "$home/libnumtext.so"
 # Reference data and settings: an officer's own copies are never overwritten.
 for file in "$top"/data/*; do
     name=$(basename "$file")
