@@ -1,0 +1,54 @@
+#include "tools/MirtaTool.h"
+
+#include "exchange/dbf/DbfFile.h"
+#include "tools/DbfDump.h"
+
+#include <QTextStream>
+
+namespace {
+const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
+                           "  Prints the live records of a DBF file as JSON (or CSV with a header line).\n";
+
+int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    bool csv = false;
+    QString fileName;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--csv")) {
+            csv = true;
+        } else if (argument.startsWith(u'-') || !fileName.isEmpty()) {
+            err << kUsage;
+            return 1;
+        } else {
+            fileName = argument;
+        }
+    }
+    if (fileName.isEmpty()) {
+        err << kUsage;
+        return 1;
+    }
+    try {
+        auto file = DbfFile::Open({}, fileName);
+        if (csv)
+            DumpDbfCsv(*file, out);
+        else
+            DumpDbfJson(*file, out);
+        out.flush();
+    } catch (const DbfError& error) {
+        out.flush();
+        err << error.Message() << '\n';
+        if (!error.Detail().isEmpty())
+            err << error.Detail() << '\n';
+        return 2;
+    }
+    return 0;
+}
+} // namespace
+
+int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    if (arguments.size() >= 2 && arguments[0] == QLatin1String("dbf") && arguments[1] == QLatin1String("dump"))
+        return DbfDump(arguments.mid(2), out, err);
+    err << kUsage;
+    return 1;
+}
