@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 constexpr char kTerminator = 0x0D;
@@ -506,13 +508,16 @@ void DbfFile::SetString(int field, const QString& value)
 {
     char* out = NewRecordField(field, "SetString");
     const DbfField& f = FieldAt(field);
-    const QByteArray bytes = f.type == 'C' ? m_Codec.Encode(value) : value.trimmed().toLatin1();
+    if (f.type == 'C') {
+        const qsizetype length = m_Codec.EncodeInto(value, out, f.length);
+        std::memset(out + length, ' ', static_cast<size_t>(f.length - length));
+        return;
+    }
+    // Numbers and the like stand at the right.
+    const QByteArray bytes = value.trimmed().toLatin1();
     const int length = static_cast<int>(std::min<qsizetype>(bytes.size(), f.length));
     std::memset(out, ' ', static_cast<size_t>(f.length));
-    if (f.type == 'C')
-        std::memcpy(out, bytes.constData(), static_cast<size_t>(length));
-    else // numbers and the like stand at the right
-        std::memcpy(out + f.length - length, bytes.constData() + bytes.size() - length, static_cast<size_t>(length));
+    std::memcpy(out + f.length - length, bytes.constData() + bytes.size() - length, static_cast<size_t>(length));
 }
 
 void DbfFile::SetInteger(int field, qint64 value)
@@ -580,8 +585,12 @@ void DbfFile::SetDate(int field, const QDate& value)
         SetBlank(field);
         return;
     }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    value.getDate(&year, &month, &day);
     char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", value.year(), value.month(), value.day());
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
     if (f.type != 'D') {
         SetString(field, QString::fromLatin1(text));
         return;
@@ -600,9 +609,21 @@ void DbfFile::SetBoolean(int field, bool value)
 
 void DbfFile::WriteAt(qint64 position, const char* data, qint64 size)
 {
-    if (!m_File.seek(position) || m_File.write(data, size) != size) {
-        throw DbfError(DbfFault::Io,
-                       QStringLiteral("Не удалось записать файл \"%1\": %2").arg(m_FileName, m_File.errorString()), {});
+    // Positioned writes on the descriptor: two calls a record, no seeking.
+    const int fd = m_File.handle();
+    while (size > 0) {
+        const ssize_t written = fd < 0 ? -1 : ::pwrite(fd, data, static_cast<size_t>(size), position);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            throw DbfError(DbfFault::Io,
+                           QStringLiteral("Не удалось записать файл \"%1\": %2")
+                               .arg(m_FileName, QString::fromLocal8Bit(std::strerror(errno))),
+                           {});
+        }
+        data += written;
+        size -= written;
+        position += written;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 struct DriverCodePage
@@ -180,14 +182,15 @@ DbfTextCodec::DbfTextCodec(int codePage) : m_CodePage(codePage == 0 ? 866 : code
         m_SingleByte = false;
         return;
     }
+    m_Reverse.assign(0x10000, 0);
     for (int byte = 0; byte < 256; ++byte) {
         QStringDecoder decoder(m_IcuName.constData());
         const char c = static_cast<char>(byte);
         const QString text = decoder(QByteArrayView(&c, 1));
         const char16_t unit = text.size() == 1 ? text[0].unicode() : char16_t(0xFFFD);
         m_Table[static_cast<size_t>(byte)] = unit;
-        if (byte >= 0x80 && unit != 0xFFFD && !m_Reverse.contains(unit))
-            m_Reverse.insert(unit, c);
+        if (byte >= 0x80 && unit != 0xFFFD && m_Reverse[unit] == 0)
+            m_Reverse[unit] = c;
     }
 }
 
@@ -212,19 +215,31 @@ QByteArray DbfTextCodec::Encode(const QString& text) const
         return encoder(text);
     }
     QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
+    bytes.truncate(EncodeInto(text, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+qsizetype DbfTextCodec::EncodeInto(const QString& text, char* out, qsizetype capacity) const
+{
+    if (!m_SingleByte) {
+        const QByteArray bytes = Encode(text);
+        const qsizetype n = std::min(bytes.size(), capacity);
+        std::memcpy(out, bytes.constData(), static_cast<size_t>(n));
+        return n;
+    }
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
     qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
+    for (qsizetype i = 0; i < size && n < capacity; ++i) {
+        const char16_t unit = in[i];
         if (unit < 0x80) {
             out[n++] = static_cast<char>(unit);
             continue;
         }
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
             ++i; // one character, one "?"
-        const auto found = m_Reverse.constFind(unit);
-        out[n++] = found != m_Reverse.cend() ? *found : '?';
+        const char byte = m_Reverse[unit];
+        out[n++] = byte != 0 ? byte : '?';
     }
-    bytes.truncate(n);
-    return bytes;
+    return n;
 }

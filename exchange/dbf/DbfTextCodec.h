@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <array>
+#include <vector>
 
 // The code page of a file from its language driver byte; 0 when the byte does not name one.
 int CodePageOfLanguageDriver(unsigned char languageDriver);
@@ -23,11 +23,13 @@ public:
     QString Decode(const char* data, qsizetype size) const;
     // Characters the code page lacks become "?".
     QByteArray Encode(const QString& text) const;
+    // Encodes into `out` as much of the text as fits in `capacity` bytes; returns the bytes written.
+    qsizetype EncodeInto(const QString& text, char* out, qsizetype capacity) const;
 
 private:
     int m_CodePage;
     QByteArray m_IcuName;
     bool m_SingleByte = true;
     std::array<char16_t, 256> m_Table{};
-    QHash<char16_t, char> m_Reverse;
+    std::vector<char> m_Reverse; // by UTF-16 unit; 0 where the code page lacks the character
 };
