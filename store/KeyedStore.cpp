@@ -210,7 +210,8 @@ void KeyedStore::EnsureTable(const TableDef& def)
         while (info.Step())
             existing.insert(info.ColumnText(0).toUpper());
     }
-    if (existing.isEmpty()) {
+    const bool created = existing.isEmpty();
+    if (created) {
         QStringList columns;
         for (const FieldDef& field : def.fields) {
             columns.append(field.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
@@ -237,6 +238,8 @@ void KeyedStore::EnsureTable(const TableDef& def)
         Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                  .arg(Quote(IndexName(def.name, columns)), Quote(def.name), quoted.join(QLatin1String(", "))));
     }
+    if (created && def.fill)
+        def.fill(*this);
 }
 
 KeyedStore::Transaction::Transaction(KeyedStore& store) : m_Store(store)

@@ -1,5 +1,6 @@
 #include "store/TableDictionary.h"
 
+#include "directories/CodeDirectoryTables.h"
 #include "store/MessageTables.h"
 
 int TableDef::FieldIndex(const QString& fieldName) const
@@ -16,6 +17,8 @@ const std::vector<TableDef>& AllTables()
     static const std::vector<TableDef> tables = [] {
         std::vector<TableDef> all;
         for (TableDef& def : MessageTableDefs())
+            all.push_back(std::move(def));
+        for (TableDef& def : CodeDirectoryTableDefs())
             all.push_back(std::move(def));
         return all;
     }();

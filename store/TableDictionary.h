@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
+
+class KeyedStore;
 
 enum class FieldType { Text, Int16, Int32, Float, Currency, Date };
 
@@ -25,6 +28,8 @@ struct TableDef
     QString name; // "mirta_dbt"
     std::vector<FieldDef> fields; // in the table's order, ID among them
     std::vector<KeyOrderDef> keyOrders;
+    // Fills a reference table once, in the transaction that creates it; never again, so the officer's edits stay.
+    std::function<void(KeyedStore&)> fill;
 
     // Index of the field, ignoring case; -1 when absent.
     int FieldIndex(const QString& fieldName) const;
