@@ -79,6 +79,9 @@ TableDef ParticipantTableDef(int n)
         Text(name("KODCN_R"), 5),
     };
     def.fields.insert(def.fields.end(), rest.begin(), rest.end());
+    // The client of a refusal carries the text of its document.
+    if (n == 0)
+        def.fields.push_back(Text(QStringLiteral("VD_OTKAZ"), 254));
     def.keyOrders.push_back(KeyOrderDef{{}, QStringLiteral("ID")});
     return def;
 }

@@ -1,6 +1,7 @@
 #include "store/TableDictionary.h"
 
 #include "directories/CodeDirectoryTables.h"
+#include "directories/OrganisationListTable.h"
 #include "store/MessageTables.h"
 
 int TableDef::FieldIndex(const QString& fieldName) const
@@ -19,6 +20,8 @@ const std::vector<TableDef>& AllTables()
         for (TableDef& def : MessageTableDefs())
             all.push_back(std::move(def));
         for (TableDef& def : CodeDirectoryTableDefs())
+            all.push_back(std::move(def));
+        for (TableDef& def : OrganisationListTableDefs())
             all.push_back(std::move(def));
         return all;
     }();

@@ -1,0 +1,86 @@
+#include "message/MessageLists.h"
+
+namespace MessageLists {
+
+const QStringList& ClientKinds()
+{
+    static const QStringList entries{QStringLiteral("1 - наш клиент"), QStringLiteral("2 - наш банк"),
+                                     QStringLiteral("0 - не наш клиент")};
+    return entries;
+}
+
+const QStringList& PartEntries()
+{
+    static const QStringList entries{
+        QStringLiteral("0 - непосредственно плательщик и получатель"),
+        QStringLiteral("1 - плательщик по поручению лица не являющегося получ./плат. ден. средств по этой операции"),
+        QStringLiteral("2 - получатель по поручению лица не являющегося получ./плат. ден. средств по этой операции"),
+    };
+    return entries;
+}
+
+const QStringList& RefusalReasons()
+{
+    static const QStringList entries{
+        QStringLiteral("0 - отказ от проведения операции"),
+        QStringLiteral("1 - банк-нерезидент на территории которого нет постоянно действующих органов управления"),
+        QStringLiteral("2 - банк-нерез., счетами которого пользуются банки на терр. которых нет пост. действ. органов "
+                       "управления"),
+        QStringLiteral("3 - отсутствие по местонахождению - заявителя"),
+        QStringLiteral("4 - непредоставление (предостав. ложных) физ. или юр. лицом сведений, указанных в Статье 7, "
+                       "115-ФЗ"),
+        QStringLiteral("5 - при открытии счета не присутствует физ. лицо, открывающее счет, либо его представитель"),
+        QStringLiteral("6 - в отношении физ. или юр. лица имеются сведения об участии в террористической "
+                       "деятельности"),
+    };
+    return entries;
+}
+
+const QStringList& TerrorEntries()
+{
+    static const QStringList entries{
+        QStringLiteral("0 - В ином случае"),
+        QStringLiteral("1 - Приостановл. опер. с ден. средствами или др. имуществом, если одна из сторон замешана в "
+                       "терроризме"),
+        QStringLiteral("2 - Зачисление ден. средств, если одна из сторон замешана в терроризме"),
+    };
+    return entries;
+}
+
+QStringList TypeEntries(bool withOther)
+{
+    QStringList entries{QStringLiteral("0 - нет данных"), QStringLiteral("1 - юр.лицо"), QStringLiteral("2 - физ.лицо"),
+                        QStringLiteral("3 - ИП")};
+    if (withOther)
+        entries.append(QStringLiteral("4 - иное"));
+    entries.append(QStringLiteral("5 - ин. структура без юр. лица"));
+    return entries;
+}
+
+const QStringList& FormEntries()
+{
+    static const QStringList entries{QStringLiteral("0 - доверительное управление имуществом"),
+                                     QStringLiteral("1 - фонд"), QStringLiteral("2 - партнерство"),
+                                     QStringLiteral("3 - товарищество"), QStringLiteral("4 - иная форма")};
+    return entries;
+}
+
+const QStringList& BeneficiaryEntries()
+{
+    static const QStringList entries{
+        QStringLiteral("0 - Выгодоприобретателя нет"),
+        QStringLiteral("1 - Выгодоприобретатель есть и идентификация его завершена"),
+        QStringLiteral("2 - Выгодоприобретатель есть, но идентификация не завершена"),
+    };
+    return entries;
+}
+
+const QStringList& CardEntries()
+{
+    static const QStringList entries{QStringLiteral("0 - без участия карты"),
+                                     QStringLiteral("1 - владелец карты - наш клиент"),
+                                     QStringLiteral("2 - владелец карты - не наш клиент"), QStringLiteral("3 - иное")};
+    return entries;
+}
+
+} // namespace MessageLists

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/Dates.h"
+#include "message/AddressData.h"
+#include "message/MigrationCardData.h"
+#include "message/StayDocData.h"
+
+#include <QDate>
+#include <QString>
+
+// One participant as the message object holds it. List fields are entry positions, -1 when no entry is chosen;
+// the type list of the payer and the recipient has six entries ("4 - иное" included) or five, so the meaning of a
+// position depends on typeEntries.
+struct ParticipantData
+{
+    int TU = 0;
+    int typeEntries = 5;
+    QString PRU;
+    QString NAMEU;
+    AddressData registration;
+    AddressData location;
+    int KD = -1; // entry of the ".\docspers.txt" list
+    QString SD;
+    QString VD1;
+    QString VD2;
+    QDate VD3 = ZeroDate();
+    QString RG;
+    QString ND;
+    QDate GR = ZeroDate();
+    QString BP;
+    StayDocData stayDoc;
+    MigrationCardData card;
+    int RESRV2 = -1; // organisational form of a foreign structure
+    // Payer (0) and recipient (3) only.
+    int VP = -1;
+    int CARD_B = -1;
+    QString ACC_B; // as the field shows it, with the dots of the account mask when it carries one
+    bool accountMasked = false;
+    QString NAME_B;
+    QString BIK_B;
+    QString KODCN_B;
+    QString ACC_COR_B;
+    QString BIK_IS_B;
+    QString NAME_IS_B;
+    QString NAME_R;
+    QString BIK_R;
+    QString KODCN_R;
+
+    // The last entry of a full type list: a foreign structure without juridical personality. (The client of a
+    // refusal has a shortened list of four entries, which has no such entry.)
+    bool IsForeignStructure() const { return typeEntries >= 5 && TU >= 0 && TU == typeEntries - 1; }
+    bool IsJuridical() const { return TU == 1; }
+    bool HasType() const { return TU > 0; }
+
+    bool operator==(const ParticipantData&) const = default;
+};

@@ -1,0 +1,370 @@
+// The rules of the five participant pages of the message object.
+#include "message/TForm2.h"
+
+#include "app/CodeLists.h"
+#include "common/Text.h"
+#include "message/MessageLists.h"
+#include "message/MessageLookups.h"
+#include "store/MessageTables.h"
+
+namespace {
+QString N(const char* prefix, int n, const char* suffix = "")
+{
+    return QLatin1String(prefix) + QString::number(n) + QLatin1String(suffix);
+}
+
+QString StaySummaryField(int n)
+{
+    return QStringLiteral("VD%14%17").arg(n);
+}
+
+bool HasBank(int n)
+{
+    return n == 0 || n == 3;
+}
+
+const QString kAccountMask = QStringLiteral("aaaaa.aaa.a.aaaaaaaaaaa;1;_");
+
+// The account as the masked field shows it: 20 characters in groups of 5, 3, 1 and 11 separated by dots.
+QString MaskAccount(const QString& text)
+{
+    QString chars = text;
+    chars.remove(u'.').remove(u' ');
+    chars.truncate(20);
+    QStringList groups;
+    int from = 0;
+    for (int size : {5, 3, 1, 11}) {
+        if (from >= chars.size())
+            break;
+        groups.append(chars.mid(from, size));
+        from += size;
+    }
+    return groups.join(u'.');
+}
+
+bool IsNineDigits(const QString& text)
+{
+    return text.size() == 9 && IsDigits(text);
+}
+} // namespace
+
+int TForm2::Type(int n) const
+{
+    return F(N("TU", n)).index;
+}
+
+// The digit the chosen type entry begins with: the same participant kind whether or not "4 - иное" is in the list.
+static int TypeCode(const FieldState& type)
+{
+    if (type.index < 0 || type.index >= type.items.size())
+        return -1;
+    return type.items[type.index].left(1).toInt();
+}
+
+bool TForm2::IsForeignStructure(int n) const
+{
+    return TypeCode(F(N("TU", n))) == 5;
+}
+
+void TForm2::TypeChanged(int n)
+{
+    FieldState& type = F(N("TU", n));
+    if (n == 0 && m_RefusalMode && type.index <= 0) {
+        // The client of a refusal always has a type.
+        type.index = m_PreviousType[0] > 0 ? m_PreviousType[0] : 1;
+        return;
+    }
+    m_PreviousType[static_cast<size_t>(n)] = type.index;
+    LayoutParticipant(n);
+}
+
+void TForm2::LayoutParticipant(int n)
+{
+    const FieldState& type = F(N("TU", n));
+    const int code = TypeCode(type);
+    const bool foreign = IsForeignStructure(n);
+    auto caption = [&](const QString& name, const char* text) { F(name).caption = QString::fromUtf8(text); };
+    auto apartment = [&](const char* text) {
+        Address(n, false).SetApartmentCaption(QString::fromUtf8(text));
+        Address(n, true).SetApartmentCaption(QString::fromUtf8(text));
+    };
+
+    caption(N("ND", n), "ИНН");
+    if (code == 1 || foreign) {
+        caption(N("NAMEU", n), "Наименование организации");
+        caption(N("AMR", n), "Место регистрации");
+        caption(N("ADRESS", n), "Место нахождения");
+        apartment("оф.");
+        caption(N("SD", n), "Код ОКПО");
+        caption(N("RG", n), "ОГРН");
+        caption(N("GR", n), "Дата регистрации");
+    } else if (code == 4) {
+        caption(N("NAMEU", n), "Наименование/ФИО");
+        caption(N("AMR", n), "Место регистрации/жительства");
+        caption(N("ADRESS", n), "Место нахождения/пребывания");
+        apartment("кв.");
+        caption(N("SD", n), "Код ОКПО/Серия док-та");
+        caption(N("RG", n), "ОГРН/ОГРНИП");
+        caption(N("GR", n), "Дата рег./рожд.");
+    } else if (code == 2 || code == 3) {
+        caption(N("NAMEU", n), "Фамилия Имя Отчество");
+        caption(N("AMR", n), "Место жительства");
+        caption(N("ADRESS", n), "Гражданство/Место пребывания");
+        apartment("кв.");
+        caption(N("SD", n), "Серия документа");
+        caption(N("RG", n), code == 3 ? "ОГРНИП/Рег.номер" : "ОГРН/ОГРНИП");
+        caption(N("GR", n), "Дата рождения");
+        if (m_RefusalMode && n == 0)
+            caption(N("RG", n), "Номер док-та");
+    }
+    F(N("RESRV", n, "2")).visible = false;
+
+    auto off = [&](const QString& name) {
+        FieldState& field = F(name);
+        field.enabled = false;
+        if (field.kind == FieldKind::Date)
+            field.date = ZeroDate();
+        else if (field.kind == FieldKind::List)
+            field.index = -1;
+        else
+            field.text.clear();
+    };
+    if (code == 1 || foreign) {
+        EnableParticipant(n, true);
+        off(N("KD", n));
+        off(N("BP_", n));
+        off(N("VD", n, "1"));
+        off(N("VD", n, "2"));
+        off(N("VD", n, "3"));
+        ClearStaySummaries(n);
+        if (foreign) {
+            off(N("SD", n));
+            off(N("GR", n));
+            Address(n, false).ClearAddress();
+            F(N("AMR", n)).enabled = false;
+            caption(N("RG", n), "Рег. номер/номера");
+            caption(N("ND", n), n == 4 ? "Код/ы рег-ции" : "Код/ы регистр.");
+            caption(N("ADRESS", n), "Место ведения деятельности");
+            F(N("RESRV", n, "2")).visible = true;
+        }
+    } else if (code == 2) {
+        EnableParticipant(n, true);
+        if (!m_RefusalMode || n != 0)
+            off(N("RG", n));
+    } else if (code > 0) {
+        EnableParticipant(n, true);
+    } else {
+        EnableParticipant(n, false);
+    }
+
+    if (HasBank(n)) {
+        ApplyCardRule(n);
+        ApplyBankRules(n);
+    }
+    ApplyPruRule();
+    ApplyInnRule(n);
+}
+
+void TForm2::EnableParticipant(int n, bool on)
+{
+    QStringList names{N("RG", n),          N("NAMEU", n), N("AMR", n),     N("ADRESS", n),  N("SD", n),
+                      N("ND", n),          N("KD", n),    N("VD", n, "1"), N("VD", n, "2"), N("VD", n, "3"),
+                      StaySummaryField(n), N("MC", n),    N("GR", n),      N("BP_", n),     N("PRU", n)};
+    if (HasBank(n))
+        names << N("VP_", n) << N("ACC_B", n) << N("NAME_B", n) << N("CARD_B", n) << N("ACC_COR_B", n) << N("BIK_B", n)
+              << N("KODCN_B", n) << N("NAME_R", n) << N("BIK_R", n) << N("KODCN_R", n);
+    for (const QString& name : names)
+        F(name).enabled = on;
+
+    Remembered& kept = m_Remembered[static_cast<size_t>(n)];
+    bool& isOn = m_ParticipantOn[static_cast<size_t>(n)];
+    // Values go away and come back only when the page really switches, so that a change between two types does
+    // not throw away what the officer typed since.
+    if (!on && isOn) {
+        kept.KODCR = Address(n, false).PartText(TAddress::KOD);
+        kept.KODCN = Address(n, true).PartText(TAddress::KOD);
+        kept.GR = F(N("GR", n)).date;
+    }
+    if (!on) {
+        Address(n, false).SetPart(TAddress::KOD, QString());
+        Address(n, true).SetPart(TAddress::KOD, QString());
+        F(N("GR", n)).date = ZeroDate();
+    } else if (!isOn) {
+        Address(n, false).SetPart(TAddress::KOD, kept.KODCR);
+        Address(n, true).SetPart(TAddress::KOD, kept.KODCN);
+        F(N("GR", n)).date = kept.GR;
+    }
+    isOn = on;
+    ApplyStayDocRule(n, on);
+}
+
+void TForm2::ClearStaySummaries(int n)
+{
+    StayDoc(n).ClearStayDoc();
+    MigrationCard(n).ClearMigrationCard();
+    F(StaySummaryField(n)).enabled = false;
+    F(N("MC", n)).enabled = false;
+}
+
+void TForm2::ApplyStayDocRule(int n, bool on)
+{
+    const int kind = F(N("KD", n)).index;
+    const bool stay = on && (PersonDocCode(kind).toInt() > 30 || (m_RefusalMode && kind == 2));
+    if (!stay) {
+        ClearStaySummaries(n);
+        return;
+    }
+    F(StaySummaryField(n)).enabled = true;
+    F(N("MC", n)).enabled = true;
+}
+
+void TForm2::ApplyInnRule(int n)
+{
+    if (!HasBank(n) || !m_Control[ControlGroup::INN])
+        return;
+    const int code = TypeCode(F(N("TU", n)));
+    if (code == 1)
+        F(N("ND", n)).maxLength = 10;
+    else if (code > 0)
+        F(N("ND", n)).maxLength = 12;
+}
+
+void TForm2::FillTypeList(int n)
+{
+    if (!HasBank(n))
+        return;
+    const int kind = F(n == 0 ? QStringLiteral("m_B_PAYER") : QStringLiteral("m_B_RECIP")).index;
+    FieldState& type = F(N("TU", n));
+    const int chosen = type.index;
+    type.items = MessageLists::TypeEntries(kind == 2);
+    type.index = chosen < type.items.size() ? chosen : -1;
+}
+
+void TForm2::ApplyBankRules(int n)
+{
+    if (!HasBank(n))
+        return;
+    const int kind = F(n == 0 ? QStringLiteral("m_B_PAYER") : QStringLiteral("m_B_RECIP")).index;
+    const bool typed = Type(n) > 0;
+    const QStringList six{N("BIK_B", n), N("NAME_B", n), N("KODCN_B", n),
+                          N("BIK_R", n), N("NAME_R", n), N("KODCN_R", n)};
+    if (kind == 2 && typed) {
+        for (const QString& name : six)
+            F(name).enabled = true;
+        FieldState& country = F(N("KODCN_B", n));
+        if (m_IsNew && ZeroToEmpty(country.text).isEmpty())
+            country.text = m_Settings.OKSM;
+    } else if (!m_Settings.AllowEditBank) {
+        // The bank's own details come from the settings and are not the officer's to type.
+        for (const QString& name : six) {
+            F(name).text.clear();
+            F(name).enabled = false;
+        }
+        FieldState& corr = F(N("ACC_COR_B", n));
+        if (m_IsNew)
+            corr.text.clear();
+        if (m_IsNew && typed && corr.text.isEmpty())
+            corr.text = m_Settings.KSKO;
+    } else {
+        for (const QString& name : six)
+            F(name).enabled = typed;
+        if (m_IsNew && typed)
+            F(N("BIK_B", n)).text = F(QStringLiteral("m_BIK_SS")).text;
+    }
+}
+
+void TForm2::ApplyPruRule()
+{
+    const QString vo = F(QStringLiteral("m_VO")).text;
+    const bool needed = vo.startsWith(u'3') || vo.startsWith(u'7');
+    for (int n = 0; n < kParticipantCount; ++n) {
+        FieldState& sign = F(N("PRU", n));
+        sign.required = needed && Type(n) > 0;
+        sign.enabled = sign.required;
+        if (!sign.required)
+            sign.text.clear();
+    }
+}
+
+void TForm2::ApplyCardRule(int n)
+{
+    const bool card = F(N("CARD_B", n)).index > 0 && Type(n) > 0;
+    for (const QString& name : {N("BIK_IS_B", n), N("NAME_IS_B", n)}) {
+        FieldState& field = F(name);
+        field.enabled = card;
+        if (!card)
+            field.text.clear();
+    }
+}
+
+void TForm2::SetAccountMask(int n, bool on)
+{
+    FieldState& account = F(N("ACC_B", n));
+    if (!on) {
+        account.mask.clear();
+        return;
+    }
+    account.mask = kAccountMask;
+    account.text = MaskAccount(account.text);
+}
+
+void TForm2::ApplyServingBikRule(int n)
+{
+    if (!m_Control[ControlGroup::Account])
+        return;
+    const QString bik = F(N("BIK_B", n)).text.trimmed();
+    if (bik.size() == 8 || bik.size() >= 10) {
+        SetAccountMask(n, false);
+        return;
+    }
+    SetAccountMask(n, true);
+    const auto& findBank = CurrentMessageLookups().findBank;
+    if (m_Loading || !IsNineDigits(bik) || !findBank)
+        return;
+    const std::optional<BankInfo> bank = findBank(bik);
+    F(N("NAME_B", n)).text = bank ? bank->name : QString();
+    F(N("ACC_COR_B", n)).text = bank ? bank->corrAccount : QString();
+    if (bank && !bank->name.isEmpty())
+        F(N("KODCN_B", n)).text = m_Settings.OKSM;
+}
+
+void TForm2::ApplyRespondentBikRule(int n)
+{
+    const QString bik = F(N("BIK_R", n)).text.trimmed();
+    const auto& findBank = CurrentMessageLookups().findBank;
+    if (m_Loading || !IsNineDigits(bik) || !findBank)
+        return;
+    const std::optional<BankInfo> bank = findBank(bik);
+    F(N("NAME_R", n)).text = bank ? bank->name : QString();
+    FieldState& country = F(N("KODCN_R", n));
+    if (bank && !bank->corrAccount.isEmpty() && ZeroToEmpty(country.text).isEmpty())
+        country.text = m_Settings.OKSM;
+}
+
+void TForm2::ApplyIssuerBikRule(int n)
+{
+    const QString bik = F(N("BIK_IS_B", n)).text.trimmed();
+    const auto& findBank = CurrentMessageLookups().findBank;
+    if (m_Loading || !IsNineDigits(bik) || !findBank)
+        return;
+    const std::optional<BankInfo> bank = findBank(bik);
+    F(N("NAME_IS_B", n)).text = bank ? bank->name : QString();
+}
+
+void TForm2::RefreshStaySummary(int n)
+{
+    const QString summary = StayDoc(n).Summary();
+    F(StaySummaryField(n)).text = summary;
+    // The refusal form of the document line is what the client's VD02 carries; an empty line leaves VD02 as it
+    // was, so that a text that came with the message is not wiped.
+    if (n == 0 && StayDoc(0).IsRefusal() && !summary.isEmpty())
+        F(QStringLiteral("VD02")).text = summary;
+}
+
+void TForm2::RefreshSummaries(int n)
+{
+    RefreshStaySummary(n);
+    F(N("MC", n)).text = MigrationCard(n).MigrationCardSummary();
+    F(N("AMR", n)).text = Address(n, false).ComposeAddress();
+    F(N("ADRESS", n)).text = Address(n, true).ComposeAddress();
+}
