@@ -169,7 +169,7 @@ void TForm2::BuildFields()
         text(N("PRU", n), "Признак участника операции", 6, true);
         text(N("AMR", n), "Место регистрации/жительства", 254, true);
         text(N("ADRESS", n), "Место нахождения/пребывания", 254, true);
-        text(QStringLiteral("VD%14%17").arg(n), "Документ, подтверждающий пребывание", 32);
+        text(StaySummaryName(n), "Документ, подтверждающий пребывание", 32);
         text(N("MC", n), "Данные миграционной карты", 32);
         list(N("RESRV", n, "2"), "Организационная форма", MessageLists::FormEntries(), true);
         F(N("RESRV", n, "2")).visible = false;
@@ -281,8 +281,8 @@ void TForm2::BindRules()
             if (F(N("ADRESS", n)).text.trimmed().isEmpty())
                 Address(n, true).ClearAddress();
         });
-        bind(QStringLiteral("VD%14%17").arg(n), [this, n] {
-            if (F(QStringLiteral("VD%14%17").arg(n)).text.trimmed().isEmpty())
+        bind(StaySummaryName(n), [this, n] {
+            if (F(StaySummaryName(n)).text.trimmed().isEmpty())
                 StayDoc(n).ClearStayDoc();
         });
         bind(N("MC", n), [this, n] {

@@ -19,6 +19,13 @@
 class KeyedStore;
 class TableCursor;
 
+// The stay-document summary field of participant n: "VD0407", "VD1417" … "VD4447".
+inline QString StaySummaryName(int n)
+{
+    const QString d = QString::number(n);
+    return QStringLiteral("VD") + d + u'4' + d + u'7';
+}
+
 // The message object: one message of the register in memory, with the value and the state of every field of its
 // editing window, and every rule that keeps them consistent while the officer types. The import, the batch control
 // and the transfer drive it without any window; the editor window only reflects this state and forwards edits.

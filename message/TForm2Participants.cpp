@@ -13,11 +13,6 @@ QString N(const char* prefix, int n, const char* suffix = "")
     return QLatin1String(prefix) + QString::number(n) + QLatin1String(suffix);
 }
 
-QString StaySummaryField(int n)
-{
-    return QStringLiteral("VD%14%17").arg(n);
-}
-
 bool HasBank(int n)
 {
     return n == 0 || n == 3;
@@ -167,9 +162,9 @@ void TForm2::LayoutParticipant(int n)
 
 void TForm2::EnableParticipant(int n, bool on)
 {
-    QStringList names{N("RG", n),          N("NAMEU", n), N("AMR", n),     N("ADRESS", n),  N("SD", n),
-                      N("ND", n),          N("KD", n),    N("VD", n, "1"), N("VD", n, "2"), N("VD", n, "3"),
-                      StaySummaryField(n), N("MC", n),    N("GR", n),      N("BP_", n),     N("PRU", n)};
+    QStringList names{N("RG", n),         N("NAMEU", n), N("AMR", n),     N("ADRESS", n),  N("SD", n),
+                      N("ND", n),         N("KD", n),    N("VD", n, "1"), N("VD", n, "2"), N("VD", n, "3"),
+                      StaySummaryName(n), N("MC", n),    N("GR", n),      N("BP_", n),     N("PRU", n)};
     if (HasBank(n))
         names << N("VP_", n) << N("ACC_B", n) << N("NAME_B", n) << N("CARD_B", n) << N("ACC_COR_B", n) << N("BIK_B", n)
               << N("KODCN_B", n) << N("NAME_R", n) << N("BIK_R", n) << N("KODCN_R", n);
@@ -202,7 +197,7 @@ void TForm2::ClearStaySummaries(int n)
 {
     StayDoc(n).ClearStayDoc();
     MigrationCard(n).ClearMigrationCard();
-    F(StaySummaryField(n)).enabled = false;
+    F(StaySummaryName(n)).enabled = false;
     F(N("MC", n)).enabled = false;
 }
 
@@ -214,7 +209,7 @@ void TForm2::ApplyStayDocRule(int n, bool on)
         ClearStaySummaries(n);
         return;
     }
-    F(StaySummaryField(n)).enabled = true;
+    F(StaySummaryName(n)).enabled = true;
     F(N("MC", n)).enabled = true;
 }
 
@@ -354,7 +349,7 @@ void TForm2::ApplyIssuerBikRule(int n)
 void TForm2::RefreshStaySummary(int n)
 {
     const QString summary = StayDoc(n).Summary();
-    F(StaySummaryField(n)).text = summary;
+    F(StaySummaryName(n)).text = summary;
     // The refusal form of the document line is what the client's VD02 carries; an empty line leaves VD02 as it
     // was, so that a text that came with the message is not wiped.
     if (n == 0 && StayDoc(0).IsRefusal() && !summary.isEmpty())

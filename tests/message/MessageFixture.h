@@ -12,6 +12,19 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// An address from its leading parts; the others empty.
+inline AddressData Addr(const QString& kod,
+                        const QString& s = {},
+                        const QString& r = {},
+                        const QString& g = {},
+                        const QString& u = {},
+                        const QString& d = {},
+                        const QString& k = {},
+                        const QString& o = {})
+{
+    return AddressData{kod, s, r, g, u, d, k, o};
+}
+
 // A store on a temporary folder, the document-kind lists, settings with a home country and a correspondent
 // account, and a cursor on the message table for the objects to work on.
 class MessageFixture : public ::testing::Test
