@@ -29,7 +29,7 @@ public:
     }
 };
 
-constexpr int kRowsPerPump = 64;
+constexpr int kRowsPerChunk = 64;
 } // namespace
 
 RegisterGrid::RegisterGrid(QWidget* parent) : QTableView(parent)
@@ -119,17 +119,24 @@ void RegisterGrid::SelectWalk(bool forward)
         selectionModel()->select(QItemSelection(source->index(top, 0), source->index(bottom, lastColumn)),
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
+    // Pending input is let through after every row; the selection itself is applied a stretch of rows at a time,
+    // which keeps it one range instead of thousands.
     for (;;) {
-        if (row == last || (row - chunkStart) * step + 1 >= kRowsPerPump) {
+        const bool atEnd = row == last;
+        if (atEnd || (row - chunkStart) * step + 1 >= kRowsPerChunk) {
             commit(row);
-            const int next = row == last ? row : row + step;
-            selectionModel()->setCurrentIndex(source->index(next, current.column()), QItemSelectionModel::NoUpdate);
-            QApplication::processEvents();
-            if (row == last || m_StopWalk)
-                break;
-            row = next;
-            chunkStart = row;
-            continue;
+            selectionModel()->setCurrentIndex(source->index(atEnd ? row : row + step, current.column()),
+                                              QItemSelectionModel::NoUpdate);
+            chunkStart = row + step;
+        }
+        QApplication::processEvents();
+        if (atEnd || m_StopWalk) {
+            if (!atEnd && chunkStart != row + step) {
+                commit(row);
+                selectionModel()->setCurrentIndex(source->index(row + step, current.column()),
+                                                  QItemSelectionModel::NoUpdate);
+            }
+            break;
         }
         row += step;
     }

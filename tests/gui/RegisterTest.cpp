@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -232,7 +233,17 @@ TEST_F(RegisterTest, SelectionIsInGridOrderAndShiftEndWalksToTheEnd)
     EXPECT_EQ(form.Table1().Bookmark(), 1);
     SaveShot(&form, "TForm1_selection");
 
+    // Escape stops the walk: here it is already waiting when the walk starts, so only the first row is taken.
+    form.Grid()->clearSelection();
+    form.Grid()->setCurrentIndex(form.Model()->index(1, 0));
+    form.Grid()->clearSelection();
+    QCoreApplication::postEvent(form.Grid(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    form.Grid()->SelectWalk(true);
+    EXPECT_EQ(form.SelectedBookmarks(), (QList<qint64>{4}));
+    EXPECT_EQ(form.Grid()->currentIndex().row(), 2);
+
     // On the last row it selects that row and stops.
+    form.Grid()->setCurrentIndex(form.Model()->index(4, 0));
     form.Grid()->clearSelection();
     QTest::keyClick(form.Grid(), Qt::Key_End, Qt::ShiftModifier);
     EXPECT_EQ(form.SelectedBookmarks(), (QList<qint64>{1}));
