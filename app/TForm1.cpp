@@ -309,6 +309,9 @@ void TForm1::FormShow()
     connect(DateFilter, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
     connect(m_NumFile, &QSpinBox::valueChanged, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
     OnChangeFilter();
+
+    // The bank directory and the terrorist list load in the background while the officer starts work.
+    m_LoadBanks.Start();
 }
 
 bool TForm1::DateFilterOn() const
@@ -479,5 +482,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     SavePlacement(*this);
     if (m_FindForm)
         m_FindForm->hide();
+    m_LoadBanks.Join();
     event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TLoadBanks.h"
 #include "store/TableCursor.h"
 
 #include <QMainWindow>
@@ -79,4 +80,5 @@ private:
     QCheckBox* m_DateFilterOn = nullptr;
     QDateEdit* DateFilter = nullptr;
     QSpinBox* m_NumFile = nullptr;
+    TLoadBanks m_LoadBanks;
 };

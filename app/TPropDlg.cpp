@@ -4,6 +4,8 @@
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/Paths.h"
+#include "control/TerrorList.h"
+#include "directories/BankDirectory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -163,9 +165,13 @@ QWidget* TPropDlg::BuildMainTab()
     auto* layout = new QVBoxLayout(tab);
 
     auto* bankLeft = new QFormLayout;
-    bankLeft->addRow(QStringLiteral("БИК"), AddText(&Settings::BIC, "BIC", 9));
-    bankLeft->addRow(QStringLiteral("К/С"), AddText(&Settings::KSKO, "KSKO", 34));
-    bankLeft->addRow(QStringLiteral("Наименование КО"), AddText(&Settings::NameKO, "NameKO"));
+    m_BIC = AddText(&Settings::BIC, "BIC", 9);
+    m_KSKO = AddText(&Settings::KSKO, "KSKO", 34);
+    m_NameKO = AddText(&Settings::NameKO, "NameKO");
+    connect(m_BIC, &QLineEdit::textChanged, this, &TPropDlg::OnChangeBIK);
+    bankLeft->addRow(QStringLiteral("БИК"), m_BIC);
+    bankLeft->addRow(QStringLiteral("К/С"), m_KSKO);
+    bankLeft->addRow(QStringLiteral("Наименование КО"), m_NameKO);
     bankLeft->addRow(QStringLiteral("№ филиала"), AddText(&Settings::Filial, "Filial", 4));
     auto* bankRight = new QFormLayout;
     bankRight->addRow(QStringLiteral("Рег. номер"), AddText(&Settings::RegNum, "RegNum", 4));
@@ -399,8 +405,26 @@ void TPropDlg::OKBtnClick()
 {
     TakeValues();
     // A settings file that cannot be written is reported; the dialog closes all the same.
-    RunGuarded([this] { SaveSettings(m_Settings); });
+    if (RunGuarded([this] { SaveSettings(m_Settings); })) {
+        // New paths take effect at once. Each reload waits for a background load of the same list to finish.
+        RunGuarded([] { LoadBankDirectory(); });
+        RunGuarded([] { LoadTerrorList(); });
+    }
     accept();
+}
+
+void TPropDlg::OnChangeBIK()
+{
+    if (m_Sprav->text().trimmed().isEmpty() || m_BIC->text().size() != 9)
+        return;
+    const BankFound bank = FindBank(m_BIC->text());
+    if (bank.name.isEmpty())
+        return;
+    // What the officer has filled is never overwritten.
+    if (m_KSKO->text().isEmpty())
+        m_KSKO->setText(bank.account);
+    if (m_NameKO->text().isEmpty())
+        m_NameKO->setText(bank.name);
 }
 
 void TPropDlg::OnCtrlDlg()

@@ -32,6 +32,7 @@ public slots:
     void OnActivate();
     void OnClickFil();
     void OnChangeDirOut();
+    void OnChangeBIK();
     void TelWorkerExit();
     void SignFileClick(bool checked);
     void OKBtnClick();
@@ -67,6 +68,9 @@ private:
     std::vector<std::pair<QString Settings::*, QLineEdit*>> m_Texts;
     std::vector<std::pair<bool Settings::*, QCheckBox*>> m_Switches;
 
+    QLineEdit* m_BIC = nullptr;
+    QLineEdit* m_KSKO = nullptr;
+    QLineEdit* m_NameKO = nullptr;
     QLineEdit* m_FileName = nullptr;
     QLineEdit* m_FileNameCopy = nullptr;
     QLineEdit* m_Sprav = nullptr;

@@ -484,6 +484,11 @@ TEST(TPropDlgTest, SaveWritesEveryKey)
     expected.Control[ControlGroup::MCard] = false;
     expected.Control.DisableWarning = true;
 
+    // The new paths are loaded at once; neither file exists.
+    scripted.ExpectMessage("Не удается загрузить справочник банков! Проверьте путь указанный в настройках: "
+                           "/data/bnkseek.dbf")
+        .ExpectMessage("Не удается загрузить файл со списком террористов/экстремистов! Проверьте путь указанный в "
+                       "настройках: /data/terror.dbf");
     Click(*dialog, "OKBtn");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(scripted.Done());
