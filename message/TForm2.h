@@ -175,6 +175,8 @@ private:
     TableCursor& m_Source;
     KeyedStore& m_Store;
     std::array<std::unique_ptr<TableCursor>, 5> m_Tables;
+    std::unique_ptr<TableCursor> m_ListByName; // "listorg_dbt"
+    std::unique_ptr<TableCursor> m_ListByKey;
     // ID of each participant's own record, 0 when it has none yet (a new message, or a record not found).
     std::array<qint64, 5> m_ParticipantId{};
     qint64 m_MessageId = 0;

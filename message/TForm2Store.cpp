@@ -560,7 +560,10 @@ void TForm2::SaveMessage()
         for (int n = 0; n < kParticipantCount; ++n) {
             TableCursor& table = *m_Tables[static_cast<size_t>(n)];
             const qint64 own = m_IsNew ? 0 : m_ParticipantId[static_cast<size_t>(n)];
-            if (own > 0 && table.GotoBookmark(own))
+            // The cursor normally still stands on the record LoadMessage read.
+            const bool onOwn = own > 0 && table.GetState() == TableCursor::State::Browse && table.HasRecord()
+                               && table.Bookmark() == own;
+            if (own > 0 && (onOwn || table.GotoBookmark(own)))
                 table.Edit();
             else
                 table.Append();
@@ -580,12 +583,19 @@ void TForm2::SaveMessage()
             m_Source.Field(N("IDU", n)).SetAsInteger(ids[static_cast<size_t>(n)]);
         m_Source.Post();
 
-        TableCursor list(m_Store, QString::fromLatin1(kOrganisationListTable));
+        if (!m_ListByName) {
+            m_ListByName = std::make_unique<TableCursor>(m_Store, QString::fromLatin1(kOrganisationListTable));
+            m_ListByKey = std::make_unique<TableCursor>(m_Store, QString::fromLatin1(kOrganisationListTable));
+        }
         const OrganisationListContext context{data.BIK_S, m_RefusalMode, m_Settings.NotUpdateOrg && m_UseMode != 0};
         for (int n = 0; n < kParticipantCount; ++n)
-            UpdateOrganisationList(list, n, data.participants[static_cast<size_t>(n)], context);
+            UpdateOrganisationList(*m_ListByName, *m_ListByKey, n, data.participants[static_cast<size_t>(n)], context);
         transaction.Commit();
     } catch (...) {
+        for (const auto& list : {m_ListByName.get(), m_ListByKey.get()}) {
+            if (list && list->GetState() != TableCursor::State::Browse)
+                list->Cancel();
+        }
         RestoreCursorsAfterFailure(m_IsNew ? before : target);
         throw;
     }

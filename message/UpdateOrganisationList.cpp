@@ -1,17 +1,29 @@
 #include "message/UpdateOrganisationList.h"
 
 #include "app/CodeLists.h"
+#include "common/Dates.h"
 #include "common/Text.h"
 #include "store/TableCursor.h"
+
+#include <QVariant>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 // How many records after the first one with the same beginning of the name are looked at.
 constexpr int kNameNeighbours = 10;
 constexpr int kNameKeyLength = 30;
 
+void UseOrder(TableCursor& list, const QString& order)
+{
+    if (list.IndexFieldNames() != order)
+        list.SetIndexFieldNames(order);
+}
+
 bool FindByName(TableCursor& list, const ParticipantData& p, const QString& account)
 {
-    list.SetIndexFieldNames(QStringLiteral("TU;NAMEU"));
+    UseOrder(list, QStringLiteral("TU;NAMEU"));
     list.FindNearest({p.TU, p.NAMEU.left(kNameKeyLength)});
     if (!list.HasRecord() || list.Eof())
         return false;
@@ -27,7 +39,8 @@ bool FindByName(TableCursor& list, const ParticipantData& p, const QString& acco
 }
 } // namespace
 
-void UpdateOrganisationList(TableCursor& list, int n, const ParticipantData& p, const OrganisationListContext& context)
+void UpdateOrganisationList(
+    TableCursor& byName, TableCursor& byKey, int n, const ParticipantData& p, const OrganisationListContext& context)
 {
     if (p.NAMEU.trimmed().isEmpty() || p.TU <= 0)
         return;
@@ -37,10 +50,12 @@ void UpdateOrganisationList(TableCursor& list, int n, const ParticipantData& p, 
     const QString account = bank ? ZeroToEmpty(p.ACC_B) : QString();
 
     bool found = false;
-    if (nd.isEmpty() && bik.isEmpty() && QString(account).remove(u'.').trimmed().isEmpty()) {
+    const bool byNameOnly = nd.isEmpty() && bik.isEmpty() && QString(account).remove(u'.').trimmed().isEmpty();
+    TableCursor& list = byNameOnly ? byName : byKey;
+    if (byNameOnly) {
         found = FindByName(list, p, account);
     } else {
-        list.SetIndexFieldNames(QStringLiteral("ND;BIK_B;ACC_B"));
+        UseOrder(list, QStringLiteral("ND;BIK_B;ACC_B"));
         found = list.FindKey({nd, bik, account});
         if (!found && !bik.isEmpty() && bik == context.ownBik.trimmed() && list.FindKey({nd, QString(), account})) {
             found = true;
@@ -49,15 +64,17 @@ void UpdateOrganisationList(TableCursor& list, int n, const ParticipantData& p, 
     }
     if (found && context.keepExisting)
         return;
-    if (found)
-        list.Edit();
-    else
-        list.Append();
 
+    std::vector<std::pair<QString, QVariant>> values;
+    values.reserve(56);
     auto text = [&](const char* field, const QString& value) {
-        list.Field(QString::fromLatin1(field)).SetAsString(ZeroToEmpty(value));
+        values.emplace_back(QString::fromLatin1(field), ZeroToEmpty(value));
     };
-    list.Field(QStringLiteral("TU")).SetAsInteger(p.TU);
+    auto number = [&](const char* field, qint64 value) { values.emplace_back(QString::fromLatin1(field), value); };
+    auto date = [&](const char* field, const QDate& value) {
+        values.emplace_back(QString::fromLatin1(field), value.isValid() ? value : ZeroDate());
+    };
+    number("TU", p.TU);
     text("NAMEU", p.NAMEU);
     text("KODCR", p.registration.KOD);
     text("KODCN", p.location.KOD);
@@ -69,40 +86,72 @@ void UpdateOrganisationList(TableCursor& list, int n, const ParticipantData& p, 
         const QString parts[] = {a.S, a.R, a.G, a.U, a.D, a.K, a.O};
         const char letters[] = "SRGUDKO";
         for (int part = 0; part < 7; ++part)
-            list.Field(prefix + QLatin1Char(letters[part])).SetAsString(ZeroToEmpty(parts[part]));
+            values.emplace_back(prefix + QLatin1Char(letters[part]), ZeroToEmpty(parts[part]));
     }
-    const QString kd = PersonDocCode(p.KD);
-    list.Field(QStringLiteral("KD")).SetAsInteger(kd.toInt());
+    number("KD", PersonDocCode(p.KD).toInt());
     text("SD", p.SD);
     text("RG", p.RG);
     text("ND", nd);
-
     if (!context.refusal) {
         text("PRU", p.PRU);
         text("VD1", p.VD1);
         text("VD2", p.VD2);
-        list.Field(QStringLiteral("VD3")).SetAsDate(p.VD3);
+        date("VD3", p.VD3);
         text("VD4", StayDocCode(p.stayDoc.kindIndex));
         text("VD5", p.stayDoc.VD05);
-        list.Field(QStringLiteral("VD6")).SetAsDate(p.stayDoc.VD06);
-        list.Field(QStringLiteral("VD7")).SetAsDate(p.stayDoc.VD07);
+        date("VD6", p.stayDoc.VD06);
+        date("VD7", p.stayDoc.VD07);
         text("BIK_B", bik);
         text("NAME_B", bank ? p.NAME_B : QString());
         text("ACC_COR_B", bank ? p.ACC_COR_B : QString());
         text("KODCN_B", bank ? p.KODCN_B : QString());
         text("ACC_B", account);
-        list.Field(QStringLiteral("CARD_B")).SetAsInteger(bank ? std::max(p.CARD_B, 0) : 0);
+        number("CARD_B", bank ? std::max(p.CARD_B, 0) : 0);
         text("BIK_IS_B", bank ? p.BIK_IS_B : QString());
         text("NAME_IS_B", bank ? p.NAME_IS_B : QString());
         text("BIK_R", bank ? p.BIK_R : QString());
         text("NAME_R", bank ? p.NAME_R : QString());
         text("KODCN_R", bank ? p.KODCN_R : QString());
-        list.Field(QStringLiteral("GR")).SetAsDate(p.GR);
+        date("GR", p.GR);
         text("BP", p.BP);
-        list.Field(QStringLiteral("VP")).SetAsInteger(bank ? std::max(p.VP, 0) : 0);
+        number("VP", bank ? std::max(p.VP, 0) : 0);
     }
     text("MC_1", p.card.number);
-    list.Field(QStringLiteral("MC_2")).SetAsDate(p.card.start);
-    list.Field(QStringLiteral("MC_3")).SetAsDate(p.card.end);
+    date("MC_2", p.card.start);
+    date("MC_3", p.card.end);
+
+    // A participant saved again as it was leaves its record alone: a run over many messages of the same clients
+    // then writes nothing here.
+    if (found && std::all_of(values.begin(), values.end(), [&](const auto& value) {
+            const FieldRef field = list.Field(value.first);
+            switch (field.Type()) {
+            case FieldType::Text:
+                return field.AsString() == value.second.toString().left(field.Size());
+            case FieldType::Date:
+                return field.AsDate() == value.second.toDate();
+            default:
+                return field.AsInteger() == value.second.toLongLong();
+            }
+        }))
+        return;
+
+    if (found)
+        list.Edit();
+    else
+        list.Append();
+    for (const auto& [name, value] : values) {
+        FieldRef field = list.Field(name);
+        switch (field.Type()) {
+        case FieldType::Text:
+            field.SetAsString(value.toString());
+            break;
+        case FieldType::Date:
+            field.SetAsDate(value.toDate());
+            break;
+        default:
+            field.SetAsInteger(value.toLongLong());
+            break;
+        }
+    }
     list.Post();
 }

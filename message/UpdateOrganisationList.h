@@ -14,6 +14,8 @@ struct OrganisationListContext
 };
 
 // Adds participant n of a saved message to the organisations list, or refreshes its record. A participant is known
-// by its INN, BIK and account, or, when it has none of them, by its type, name and account. `list` is a cursor on
-// "listorg_dbt".
-void UpdateOrganisationList(TableCursor& list, int n, const ParticipantData& p, const OrganisationListContext& context);
+// by its INN, BIK and account, or, when it has none of them, by its type, name and account. `byName` and `byKey` are
+// cursors on "listorg_dbt" that keep their key orders ("TU;NAMEU", "ND;BIK_B;ACC_B") between calls, so that a run of
+// saves does not set them up again for every participant.
+void UpdateOrganisationList(
+    TableCursor& byName, TableCursor& byKey, int n, const ParticipantData& p, const OrganisationListContext& context);

@@ -24,8 +24,9 @@ protected:
 
     void Update(int n, const ParticipantData& p, const OrganisationListContext& context = {"044525000", false, false})
     {
-        TableCursor list(*store, kOrganisationListTable);
-        UpdateOrganisationList(list, n, p, context);
+        TableCursor byName(*store, kOrganisationListTable);
+        TableCursor byKey(*store, kOrganisationListTable);
+        UpdateOrganisationList(byName, byKey, n, p, context);
     }
 
     // The list as "name|BIK|account|INN" lines in ID order.
