@@ -121,6 +121,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
         // WAL keeps a commit cheap; a folder that cannot hold the WAL files stays in the rollback journal.
         store->Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         store->Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Fewer checkpoints: each one syncs the database file, which is what a run of single-message saves waits on.
+        store->Exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
         store->EnsureSchema();
     } catch (const StoreError& error) {
         throw StoreError(QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2")
