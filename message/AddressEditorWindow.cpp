@@ -1,0 +1,72 @@
+#include "message/AddressEditorWindow.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent)
+    : QDialog(parent, Qt::Tool), m_Address(address)
+{
+    setWindowTitle(QStringLiteral("Адрес"));
+    auto* grid = new QGridLayout;
+    const int limits[] = {5, 2, 40, 40, 40, 7, 7, 7};
+    for (int i = 0; i < TAddress::kPartCount; ++i) {
+        const auto part = static_cast<TAddress::Part>(i);
+        auto* label = new QLabel(TAddress::PartCaption(part));
+        if (part == TAddress::O)
+            m_ApartmentLabel = label;
+        auto* edit = new QLineEdit;
+        edit->setObjectName(address.FieldName(part));
+        edit->setToolTip(address.FieldName(part));
+        edit->setMaxLength(limits[i]);
+        if (i <= TAddress::S || i >= TAddress::D)
+            edit->setMaximumWidth(70);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(edit, i, 1);
+        m_Parts[static_cast<size_t>(i)] = edit;
+        connect(edit, &QLineEdit::textEdited, this, [this, part](const QString& text) {
+            m_Address.SetPart(part, text);
+            if (part == TAddress::KOD || part == TAddress::S)
+                RefreshNames();
+        });
+    }
+    connect(m_Parts[TAddress::KOD], &QLineEdit::editingFinished, this, [this] {
+        m_Address.CompleteKod();
+        m_Parts[TAddress::KOD]->setText(m_Address.PartText(TAddress::KOD));
+        RefreshNames();
+    });
+    m_CountryName = new QLabel;
+    m_CountryName->setObjectName(QStringLiteral("CountryName"));
+    m_RegionName = new QLabel;
+    m_RegionName->setObjectName(QStringLiteral("RegionName"));
+    grid->addWidget(m_CountryName, TAddress::KOD, 2);
+    grid->addWidget(m_RegionName, TAddress::S, 2);
+    grid->setColumnStretch(2, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(buttons);
+    setMinimumWidth(420);
+    Refresh();
+}
+
+void AddressEditorWindow::Refresh()
+{
+    for (int i = 0; i < TAddress::kPartCount; ++i)
+        m_Parts[static_cast<size_t>(i)]->setText(m_Address.PartText(static_cast<TAddress::Part>(i)));
+    m_ApartmentLabel->setText(m_Address.ApartmentCaption());
+    RefreshNames();
+}
+
+void AddressEditorWindow::RefreshNames()
+{
+    m_CountryName->setText(m_Address.CountryNameText());
+    m_RegionName->setText(m_Address.RegionNameText());
+}
