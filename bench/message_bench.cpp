@@ -9,9 +9,11 @@
 #include "store/TableCursor.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -33,8 +35,13 @@ struct Fixture
     {
         LoadCodeList(QStringLiteral(MIRTA_DATA_DIR "/docspers.txt"), PersonDocs());
         LoadCodeList(QStringLiteral(MIRTA_DATA_DIR "/docsstay.txt"), StayDocs());
-        store = KeyedStore::Open(dir.filePath(QStringLiteral("mirta.db")));
+        // MIRTA_BENCH_DB keeps the generated database between runs (for profiling the run alone).
+        const QString kept = qEnvironmentVariable("MIRTA_BENCH_DB");
+        const bool reuse = !kept.isEmpty() && QFile::exists(kept);
+        store = KeyedStore::Open(kept.isEmpty() ? dir.filePath(QStringLiteral("mirta.db")) : kept);
         messages = std::make_unique<TableCursor>(*store, kMessageTable);
+        if (reuse)
+            return;
         const int count = MessageCount();
         KeyedStore::Transaction transaction(*store);
         for (int i = 0; i < count; ++i) {
@@ -72,14 +79,26 @@ Fixture& Shared()
     return fixture;
 }
 
+// The runs go through a selection of messages by their bookmarks, as the batch control walks the register's
+// selection and the transfer its own new records.
+std::vector<qint64> Selection(TableCursor& messages)
+{
+    std::vector<qint64> ids;
+    for (messages.First(); !messages.Eof(); messages.Next())
+        ids.push_back(messages.Bookmark());
+    return ids;
+}
+
 void BM_TransferRun(benchmark::State& state)
 {
     Fixture& fixture = Shared();
     TableCursor& messages = *fixture.messages;
+    const std::vector<qint64> ids = Selection(messages);
     TForm2 form(messages);
     qint64 done = 0;
     for (auto _ : state) {
-        for (messages.First(); !messages.Eof(); messages.Next()) {
+        for (const qint64 id : ids) {
+            messages.GotoBookmark(id);
             form.ResetMessageObject();
             form.LoadMessage();
             form.ApplyDisplayRules();
@@ -97,10 +116,12 @@ void BM_LoadAndShow(benchmark::State& state)
 {
     Fixture& fixture = Shared();
     TableCursor& messages = *fixture.messages;
+    const std::vector<qint64> ids = Selection(messages);
     TForm2 form(messages);
     qint64 done = 0;
     for (auto _ : state) {
-        for (messages.First(); !messages.Eof(); messages.Next()) {
+        for (const qint64 id : ids) {
+            messages.GotoBookmark(id);
             form.ResetMessageObject();
             form.LoadMessage();
             form.ApplyDisplayRules();

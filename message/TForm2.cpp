@@ -1,5 +1,7 @@
 #include "message/TForm2.h"
 
+#include "message/FieldNames.h"
+
 #include "app/CodeLists.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -14,11 +16,6 @@
 #include <stdexcept>
 
 namespace {
-QString N(const char* prefix, int n, const char* suffix = "")
-{
-    return QLatin1String(prefix) + QString::number(n) + QLatin1String(suffix);
-}
-
 const QStringList kMetalCodes{QStringLiteral("A98"), QStringLiteral("A33"), QStringLiteral("A76"),
                               QStringLiteral("A99"), QStringLiteral("B99"), QStringLiteral("B69")};
 

@@ -1,6 +1,8 @@
 // The rules of the five participant pages of the message object.
 #include "message/TForm2.h"
 
+#include "message/FieldNames.h"
+
 #include "app/CodeLists.h"
 #include "common/Text.h"
 #include "message/MessageLists.h"
@@ -8,11 +10,6 @@
 #include "store/MessageTables.h"
 
 namespace {
-QString N(const char* prefix, int n, const char* suffix = "")
-{
-    return QLatin1String(prefix) + QString::number(n) + QLatin1String(suffix);
-}
-
 bool HasBank(int n)
 {
     return n == 0 || n == 3;

@@ -1,6 +1,8 @@
 // The message object's life: reset, load, the show step, save and the save commands.
 #include "message/TForm2.h"
 
+#include "message/FieldNames.h"
+
 #include "app/CodeLists.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
@@ -14,11 +16,6 @@
 #include "store/TableCursor.h"
 
 namespace {
-QString N(const char* prefix, int n, const char* suffix = "")
-{
-    return QLatin1String(prefix) + QString::number(n) + QLatin1String(suffix);
-}
-
 bool HasBank(int n)
 {
     return n == 0 || n == 3;
@@ -251,14 +248,12 @@ void TForm2::LoadParticipant(int n, TableCursor& t)
     F(N("GR", n)).date = date(N("GR", n));
     F(N("KD", n)).index = PersonDocIndex(text(N("KD", n)).trimmed());
 
-    const char letters[] = "SRGUDKO";
     for (int location = 0; location < 2; ++location) {
-        const QString prefix = location ? QStringLiteral("ADRESS_") : QStringLiteral("AMR_");
         AddressData a;
         a.KOD = text(location ? N("KODCN", n) : N("KODCR", n));
         QString* parts[] = {&a.S, &a.R, &a.G, &a.U, &a.D, &a.K, &a.O};
         for (int part = 0; part < 7; ++part)
-            *parts[part] = text(prefix + QLatin1Char(letters[part]) + QString::number(n));
+            *parts[part] = text(N(AddressFieldPrefix(location != 0, part), n));
         Address(n, location != 0).SetData(a);
     }
 
@@ -439,14 +434,12 @@ void TForm2::WriteParticipant(int n, TableCursor& t, const ParticipantData& p)
     text(N("VD", n, "2"), p.VD2);
     text(N("BP_", n), p.BP);
     const AddressData* addresses[] = {&p.registration, &p.location};
-    const char letters[] = "SRGUDKO";
     for (int location = 0; location < 2; ++location) {
         const AddressData& a = *addresses[location];
-        const QString prefix = location ? QStringLiteral("ADRESS_") : QStringLiteral("AMR_");
         text(location ? N("KODCN", n) : N("KODCR", n), a.KOD);
         const QString parts[] = {a.S, a.R, a.G, a.U, a.D, a.K, a.O};
         for (int part = 0; part < 7; ++part)
-            text(prefix + QLatin1Char(letters[part]) + QString::number(n), parts[part]);
+            text(N(AddressFieldPrefix(location != 0, part), n), parts[part]);
     }
     t.Field(N("KD", n)).SetAsString(none ? QString() : PersonDocCode(p.KD));
     date(N("VD", n, "3"), p.VD3);
