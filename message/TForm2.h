@@ -89,7 +89,9 @@ public:
     void ChooseCurrency(const QString& field, int intCode, const QString& strCode);
     static bool IsValidCurrencyCode(const QString& code);
 
-    // The editors of addresses, stay documents and migration cards; their summaries follow their changes.
+    // The editors of addresses, stay documents and migration cards; their summaries follow their changes. The
+    // payer's stay document is replaced when a load switches the refusal mode, so a window takes it afresh each
+    // time it opens.
     TAddress& Address(int participant, bool location);
     TVDDlg& StayDoc(int participant) { return *m_StayDocs[static_cast<size_t>(participant)]; }
     TMCardDlg& MigrationCard(int participant) { return m_Cards[static_cast<size_t>(participant)]; }
