@@ -107,27 +107,75 @@ private:
 KeyWordIndex::KeyWordIndex(const QStringList& expressions, bool wholeWord) : m_WholeWord(wholeWord)
 {
     m_Programs.reserve(static_cast<size_t>(expressions.size()));
+    std::vector<bool> negates;
+    negates.reserve(static_cast<size_t>(expressions.size()));
     for (const QString& expression : expressions) {
-        const int number = static_cast<int>(m_Programs.size());
         const auto begin = static_cast<std::uint32_t>(m_Code.size());
-        const bool negates = Compiler(*this, expression.toUpper()).Run();
-        const auto end = static_cast<std::uint32_t>(m_Code.size());
-        m_Programs.push_back({begin, end});
-        if (negates) {
-            m_Always.push_back(number);
+        negates.push_back(Compiler(*this, expression.toUpper()).Run());
+        m_Programs.push_back({begin, static_cast<std::uint32_t>(m_Code.size())});
+    }
+    // How many expressions use each word: an expression is filed under its rarer words where it can choose.
+    std::vector<int> uses(static_cast<size_t>(m_Patterns.size()), 0);
+    for (const Instr& instr : m_Code) {
+        if (instr.op == PushWord)
+            ++uses[static_cast<size_t>(m_Variants[static_cast<size_t>(instr.arg)].pattern)];
+    }
+    for (size_t number = 0; number < m_Programs.size(); ++number) {
+        if (negates[number]) {
+            m_Always.push_back(static_cast<int>(number));
             continue;
         }
-        // Without a negation the expression is false while none of its words occurs: it is looked at only when
-        // one of them does.
-        for (std::uint32_t i = begin; i < end; ++i) {
-            if (m_Code[i].op != PushWord)
-                continue;
-            auto& posting = m_Postings[static_cast<size_t>(m_Variants[static_cast<size_t>(m_Code[i].arg)].pattern)];
-            if (posting.empty() || posting.back() != number)
-                posting.push_back(number);
+        for (const int pattern : Triggers(m_Programs[number], uses)) {
+            auto& posting = m_Postings[static_cast<size_t>(pattern)];
+            if (posting.empty() || posting.back() != static_cast<int>(number))
+                posting.push_back(static_cast<int>(number));
         }
     }
     BuildAutomaton();
+}
+
+// Words of an expression without negation such that, whenever the expression holds, one of them occurs in the
+// text: of the operands of an "&" one is enough (the one with the rarest words), of an "|" all are needed. An
+// expression that can never hold gets none.
+std::vector<int> KeyWordIndex::Triggers(const Program& program, const std::vector<int>& uses) const
+{
+    struct Part
+    {
+        std::vector<int> patterns;
+        long cost = 0;
+    };
+    std::vector<Part> stack;
+    for (std::uint32_t i = program.begin; i < program.end; ++i) {
+        const Instr& instr = m_Code[i];
+        switch (instr.op) {
+        case PushFalse:
+            stack.push_back({});
+            break;
+        case PushWord: {
+            const int pattern = m_Variants[static_cast<size_t>(instr.arg)].pattern;
+            stack.push_back({{pattern}, uses[static_cast<size_t>(pattern)]});
+            break;
+        }
+        case Not: // expressions with negation are always evaluated
+            break;
+        case And: {
+            Part right = std::move(stack.back());
+            stack.pop_back();
+            // An operand that can never hold makes the whole "&" impossible: no words are needed then.
+            if (right.patterns.empty() || (!stack.back().patterns.empty() && right.cost < stack.back().cost))
+                stack.back() = std::move(right);
+            break;
+        }
+        case Or: {
+            Part right = std::move(stack.back());
+            stack.pop_back();
+            stack.back().patterns.insert(stack.back().patterns.end(), right.patterns.begin(), right.patterns.end());
+            stack.back().cost += right.cost;
+            break;
+        }
+        }
+    }
+    return stack.empty() ? std::vector<int>{} : std::move(stack.back().patterns);
 }
 
 int KeyWordIndex::AddPattern(const QString& word)

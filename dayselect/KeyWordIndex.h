@@ -50,6 +50,7 @@ private:
 
     int AddPattern(const QString& word);
     int AddVariant(const QString& word, bool leftStar, bool rightStar);
+    std::vector<int> Triggers(const Program& program, const std::vector<int>& uses) const;
     void BuildAutomaton();
     void Scan(const QString& text, std::vector<Found>& found) const;
     bool Evaluate(const Program& program, const std::vector<Found>& found, std::vector<char>& stack) const;
