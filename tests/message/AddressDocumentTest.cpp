@@ -196,6 +196,14 @@ TEST_F(AddressDocumentTest, ClearingASummaryFieldClearsItsEditor)
     EXPECT_EQ(form->MigrationCard(1).Data().number, "");
     form->SetIndex("KD1", PersonDocIndex("21"));
     EXPECT_FALSE(form->Field("VD1417").enabled) << "a Russian passport needs no stay documents";
+    form->SetIndex("KD1", PersonDocIndex("91"));
+    form->DeleteKey("KD1");
+    EXPECT_EQ(form->Field("KD1").index, -1);
+    EXPECT_FALSE(form->Field("VD1417").enabled) << "no kind, no stay documents";
+    form->Address(1, true).SetPart(TAddress::G, "Тверь");
+    form->DeleteKey("ADRESS1");
+    EXPECT_EQ(form->Field("ADRESS1").text, "");
+    EXPECT_EQ(form->Address(1, true).Data(), AddressData{});
 }
 
 } // namespace

@@ -209,6 +209,14 @@ TEST_F(TForm2RulesTest, RespondentAndIssuerBanksAreLookedUpButNotWhileLoading)
     form->SetIndex("CARD_B3", 0);
     EXPECT_FALSE(form->Field("BIK_IS_B3").enabled);
     EXPECT_EQ(form->Field("NAME_IS_B3").text, "");
+
+    // Country codes of the banks are completed on leaving.
+    form->SetText("KODCN_R3", "398");
+    form->LeaveField("KODCN_R3");
+    EXPECT_EQ(form->Field("KODCN_R3").text, "39800");
+    form->SetText("KODCN_B3", "8400");
+    form->LeaveField("KODCN_B3");
+    EXPECT_EQ(form->Field("KODCN_B3").text, "84000");
 }
 
 TEST_F(TForm2RulesTest, OwnClientBankFieldsComeFromTheSettings)
