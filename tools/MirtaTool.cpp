@@ -2,12 +2,20 @@
 
 #include "exchange/dbf/DbfFile.h"
 #include "tools/DbfDump.h"
+#include "tools/ListCommands.h"
 
 #include <QTextStream>
 
 namespace {
 const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
-                           "  Prints the live records of a DBF file as JSON (or CSV with a header line).\n";
+                           "  Prints the live records of a DBF file as JSON (or CSV with a header line).\n"
+                           "       mirta-tool keywords [--whole-word] EXPR TEXT...\n"
+                           "  Prints 1 or 0 per text: whether the keyword expression matches it.\n"
+                           "       mirta-tool keywords --check EXPR\n"
+                           "  Prints the messages of the syntax check; exit 1 when there are any.\n"
+                           "       mirta-tool screen LIST.dbf [FILE]\n"
+                           "  Screens each line of FILE (or standard input) against the terrorist list: the index of\n"
+                           "  the first matching entry and its name, separated by a tab, or -1.\n";
 
 int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
@@ -49,6 +57,10 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
 {
     if (arguments.size() >= 2 && arguments[0] == QLatin1String("dbf") && arguments[1] == QLatin1String("dump"))
         return DbfDump(arguments.mid(2), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("keywords"))
+        return KeywordsCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("screen"))
+        return ScreenCommand(arguments.mid(1), out, err);
     err << kUsage;
     return 1;
 }

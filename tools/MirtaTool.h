@@ -4,6 +4,7 @@
 
 class QTextStream;
 
-// The headless companion's command line: `dbf dump [--csv] FILE`. Returns the exit code: 0 done, 1 a wrong
-// command line, 2 a file that cannot be read (the reader's message goes to `err`).
+// The headless companion's command line: `dbf dump [--csv] FILE`, `keywords …`, `screen …` (see ListCommands.h).
+// Returns the exit code: 0 done, 1 a wrong command line, 2 a file that cannot be read (the reader's message goes to
+// `err`).
 int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& err);

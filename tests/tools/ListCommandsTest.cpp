@@ -1,0 +1,67 @@
+#include "tools/MirtaTool.h"
+
+#include "DbfFixture.h"
+#include "TempWorkDir.h"
+
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace {
+struct ToolRun
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+ToolRun Tool(const QStringList& arguments)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int code = RunMirtaTool(arguments, outStream, errStream);
+    outStream.flush();
+    errStream.flush();
+    return {code, out, err};
+}
+
+TEST(ListCommands, Keywords)
+{
+    ToolRun run = Tool({"keywords", "иванов|^счет", "ИВАНОВА", "оплата счета", "Петров"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, QStringLiteral("1\n0\n1\n"));
+
+    run = Tool({"keywords", "--whole-word", "иванов", "ИВАНОВА", "к Иванову, Иванов"});
+    EXPECT_EQ(run.out, QStringLiteral("0\n1\n"));
+
+    run = Tool({"keywords", "--check", "(а&б"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, QStringLiteral("Ожидается \")\" в позиции 5\n"));
+    run = Tool({"keywords", "--check", "(а&б)|в"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, QString());
+
+    EXPECT_EQ(Tool({"keywords", "одно выражение"}).code, 1); // no text to test
+    EXPECT_FALSE(Tool({"keywords"}).err.isEmpty());
+}
+
+TEST(ListCommands, Screen)
+{
+    TempWorkDir dir;
+    const std::vector<DbfField> fields = {NumberField("NUMBER", 10), NumberField("TU", 2), TextField("NAMEU", 60)};
+    WriteDbf(dir.File("list.dbf"), fields,
+             {{"1", "3", "КОРОВИНА АННА СЕРГЕЕВНА"}, {"2", "1", "ВОЛКОВ"}, {"3", "1", "АЛЬФА "}, {"3", "0", "ТРЕЙД"}});
+    WriteDbf(dir.File("empty.dbf"), fields, {});
+    dir.Write("texts.txt", QStringLiteral("перевод Коровиной Анне Сергеевне\nоплата ВОЛКОВА\nООО АЛЬФАТРЕЙД\n"
+                                          "\nВолков\r\n"));
+    ToolRun run = Tool({"screen", dir.File("list.dbf"), dir.File("texts.txt")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "0\tКОРОВИНА АННА СЕРГЕЕВНА\n-1\n2\tАЛЬФАТРЕЙД\n-1\n1\tВОЛКОВ\n");
+
+    EXPECT_EQ(Tool({"screen", dir.File("empty.dbf"), dir.File("texts.txt")}).code, 2);
+    EXPECT_EQ(Tool({"screen", dir.File("нет.dbf"), dir.File("texts.txt")}).code, 2);
+    EXPECT_EQ(Tool({"screen", dir.File("list.dbf"), dir.File("нет.txt")}).code, 2);
+    EXPECT_EQ(Tool({"screen"}).code, 1);
+}
+} // namespace
