@@ -447,13 +447,15 @@ void TableCursor::RebuildSql()
     const int orderSize = static_cast<int>(m_OrderIndexes.size());
     m_SqlFirst = SeekSql(Direction::Forward, "", 0);
     m_SqlLast = SeekSql(Direction::Backward, "", 0);
-    m_SqlNext = SeekSql(Direction::Forward, ">", orderSize);
-    m_SqlPrior = SeekSql(Direction::Backward, "<", orderSize);
+    m_SqlNextLevels.clear();
+    m_SqlPriorLevels.clear();
+    for (int level = 0; level < orderSize; ++level) {
+        m_SqlNextLevels.append(LevelSql(Direction::Forward, level));
+        m_SqlPriorLevels.append(LevelSql(Direction::Backward, level));
+    }
     m_SqlCount = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName())) + WhereClause({});
     m_SqlExists = QStringLiteral("SELECT 1 FROM %1").arg(Quote(TableName())) + WhereClause({})
                   + QLatin1String(" LIMIT 1");
-    m_SqlBlockAfter = m_SqlNext;
-    m_SqlBlockAfter.replace(m_SqlBlockAfter.size() - 1, 1, u'?'); // "LIMIT 1" -> "LIMIT ?"
     m_SqlBlockOffset = m_SqlFirst.left(m_SqlFirst.size() - 1) + QLatin1String("? OFFSET ?");
     QStringList names;
     for (int index : m_OrderIndexes)
@@ -499,17 +501,18 @@ std::vector<TableCursor::Record> TableCursor::ReadRecords(qint64 offset, int cou
     std::vector<Record> records;
     if (count <= 0 || offset < 0)
         return records;
-    Statement statement = m_Store.Prepare(previous ? m_SqlBlockAfter : m_SqlBlockOffset);
-    int position = BindRangeAndFilter(statement);
-    if (previous) {
-        for (int index : m_OrderIndexes)
-            BindTyped(statement, position++, index, previous->at(static_cast<size_t>(index)));
-        statement.BindInt(position, count);
-    } else {
-        statement.BindInt(position++, count);
-        statement.BindInt(position, offset);
-    }
     records.reserve(static_cast<size_t>(count));
+    if (previous) {
+        QVariantList values;
+        for (int index : m_OrderIndexes)
+            values.append(previous->at(static_cast<size_t>(index)));
+        ReadAfter(Direction::Forward, values, count, &records);
+        return records;
+    }
+    Statement statement = m_Store.Prepare(m_SqlBlockOffset);
+    int position = BindRangeAndFilter(statement);
+    statement.BindInt(position++, count);
+    statement.BindInt(position, offset);
     while (statement.Step()) {
         records.emplace_back();
         ReadRow(statement, records.back());
@@ -635,6 +638,48 @@ bool TableCursor::Seek(const QString& sql, const QVariantList& compareValues)
     return true;
 }
 
+// The records after (or before) a key, in order. A comparison of the whole key as one row value lets SQLite seek on
+// its first column only, which turns a walk through many equal dates into a scan per step; so the key is taken
+// level by level instead: the same leading fields and a greater next field, from the deepest level up. Each level
+// is an exact index seek, and together they give the records in key order.
+int TableCursor::ReadAfter(Direction direction, const QVariantList& key, int limit, std::vector<Record>* into)
+{
+    const QStringList& levels = direction == Direction::Forward ? m_SqlNextLevels : m_SqlPriorLevels;
+    int found = 0;
+    for (int level = static_cast<int>(levels.size()) - 1; level >= 0 && found < limit; --level) {
+        Statement statement = m_Store.Prepare(levels[level]);
+        int position = BindRangeAndFilter(statement);
+        for (int i = 0; i <= level; ++i)
+            BindTyped(statement, position++, m_OrderIndexes[static_cast<size_t>(i)], key[i]);
+        statement.BindInt(position, limit - found);
+        while (statement.Step()) {
+            if (into) {
+                into->emplace_back();
+                ReadRow(statement, into->back());
+            } else {
+                ReadRow(statement);
+            }
+            ++found;
+        }
+    }
+    return found;
+}
+
+QString TableCursor::LevelSql(Direction direction, int level) const
+{
+    const bool forward = direction == Direction::Forward;
+    QStringList conditions;
+    for (int i = 0; i <= level; ++i) {
+        const QString name = Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name);
+        conditions.append(name + (i < level ? QStringLiteral(" = ?") : forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")));
+    }
+    QStringList order;
+    for (int index : m_OrderIndexes)
+        order.append(Quote(FieldAt(index).name) + (forward ? QString() : QStringLiteral(" DESC")));
+    return m_SelectSql + WhereClause(conditions.join(QLatin1String(" AND "))) + QLatin1String(" ORDER BY ")
+           + order.join(u',') + QLatin1String(" LIMIT ?");
+}
+
 bool TableCursor::SeekFromCurrent(Direction direction)
 {
     if (m_SqlDirty)
@@ -642,7 +687,7 @@ bool TableCursor::SeekFromCurrent(Direction direction)
     QVariantList values;
     for (int index : m_OrderIndexes)
         values.append(m_Values[static_cast<size_t>(index)]);
-    return Seek(direction == Direction::Forward ? m_SqlNext : m_SqlPrior, values);
+    return ReadAfter(direction, values, 1, nullptr) > 0;
 }
 
 bool TableCursor::SeekEnd(Direction direction)

@@ -161,6 +161,10 @@ private:
     QString SeekSql(Direction direction, const char* op, int compareCount) const;
     bool Seek(const QString& sql, const QVariantList& compareValues);
     bool SeekFromCurrent(Direction direction);
+    QString LevelSql(Direction direction, int level) const;
+    // Reads up to `limit` records after (before) the key into `into`, or the first one into the current record
+    // when `into` is null; returns how many it read.
+    int ReadAfter(Direction direction, const QVariantList& key, int limit, std::vector<Record>* into);
     bool SeekEnd(Direction direction);
     bool SeekKey(const char* op, const QVariantList& values);
     void ReadRow(const Statement& statement);
@@ -193,11 +197,10 @@ private:
     // Statements of the current key order, range and filter, built again when those change.
     QString m_SqlFirst;
     QString m_SqlLast;
-    QString m_SqlNext;
-    QString m_SqlPrior;
+    QStringList m_SqlNextLevels; // one statement per level of the key, see ReadAfter
+    QStringList m_SqlPriorLevels;
     QString m_SqlCount;
     QString m_SqlExists;
-    QString m_SqlBlockAfter;
     QString m_SqlBlockOffset;
     QString m_SqlRowOf;
     bool m_SqlDirty = true;
