@@ -5,6 +5,7 @@
 #include "common/QtDialogs.h"
 #include "common/QtProgress.h"
 #include "control/AccountKeyLibrary.h"
+#include "message/DirectoryLookups.h"
 #include "store/KeyedStore.h"
 
 #include <QApplication>
@@ -30,6 +31,9 @@ int main(int argc, char* argv[])
     std::unique_ptr<KeyedStore> store;
     if (!RunGuarded([&] { store = OpenDatabase(); }))
         return 1;
+
+    // The message rules look countries, territories and banks up in the directories of this database.
+    InstallMessageLookups(DirectoryLookups(*store));
 
     TForm1 form(*store);
     form.show();

@@ -58,8 +58,8 @@ void FillParticipant(TableCursor& u, int n, std::mt19937& random)
 {
     const QString d = QString::number(n);
     u.Field("TU" + d).SetAsInteger(1 + static_cast<int>(random() % 3));
-    u.Field("NAMEU" + d).SetAsString(QStringLiteral("Общество с ограниченной ответственностью \"Ромашка-%1\"")
-                                         .arg(random() % 100000));
+    u.Field("NAMEU" + d)
+        .SetAsString(QStringLiteral("Общество с ограниченной ответственностью \"Ромашка-%1\"").arg(random() % 100000));
     u.Field("KODCR" + d).SetAsString("64300");
     u.Field("AMR_S" + d).SetAsString("45");
     u.Field("AMR_G" + d).SetAsString("Москва");
@@ -120,7 +120,13 @@ void BM_InsertMessages(benchmark::State& state)
         benchmark::Counter(static_cast<double>(count) * (1 + kParticipantCount), benchmark::Counter::kIsRate);
     state.counters["rss_growth_MiB"] = static_cast<double>(CurrentRssKiB() - rssBefore) / 1024.0;
 }
-BENCHMARK(BM_InsertMessages)->ArgName("batch")->Arg(1)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_InsertMessages)
+    ->ArgName("batch")
+    ->Arg(1)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 void Walk(benchmark::State& state, const QString& order)
 {
@@ -137,9 +143,9 @@ void Walk(benchmark::State& state, const QString& order)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["us_per_step"] = benchmark::Counter(static_cast<double>(steps),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                       benchmark::Counter::kIs1000);
+    state.counters["us_per_step"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
     state.counters["us_per_step"] = benchmark::Counter(
         static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["rss_growth_MiB"] = static_cast<double>(CurrentRssKiB() - rssBefore) / 1024.0;
