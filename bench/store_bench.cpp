@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -47,11 +48,21 @@ struct Fixture
     std::unique_ptr<KeyedStore> store = KeyedStore::Open(dir.filePath("mirta.db"));
 };
 
-// The walks read the database of the first insert benchmark.
-Fixture& Shared(int batch = 1)
+std::map<int, Fixture>& Fixtures()
 {
     static std::map<int, Fixture> fixtures;
-    return fixtures[batch];
+    return fixtures;
+}
+
+Fixture& Shared(int batch)
+{
+    return Fixtures()[batch];
+}
+
+// The walks read the database the insert benchmarks filled (the first of them).
+Fixture& Filled()
+{
+    return Fixtures().empty() ? Shared(1) : Fixtures().begin()->second;
 }
 
 void FillParticipant(TableCursor& u, int n, std::mt19937& random)
@@ -116,6 +127,8 @@ void BM_InsertMessages(benchmark::State& state)
                 transaction->Commit();
         }
     }
+    // The program's database is checkpointed when it closes; the walks below read it as the next start would.
+    fixture.store->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     state.counters["records_per_s"] =
         benchmark::Counter(static_cast<double>(count) * (1 + kParticipantCount), benchmark::Counter::kIsRate);
     state.counters["rss_growth_MiB"] = static_cast<double>(CurrentRssKiB() - rssBefore) / 1024.0;
@@ -130,11 +143,12 @@ BENCHMARK(BM_InsertMessages)
 
 void Walk(benchmark::State& state, const QString& order)
 {
-    Fixture& fixture = Shared();
+    Fixture& fixture = Filled();
     TableCursor table(*fixture.store, kMessageTable, true);
     table.SetIndexFieldNames(order);
     qint64 steps = 0;
     const long rssBefore = CurrentRssKiB();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         double sum = 0;
         for (table.First(); !table.Eof(); table.Next()) {
@@ -143,11 +157,10 @@ void Walk(benchmark::State& state, const QString& order)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["us_per_step"] =
-        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
-    state.counters["us_per_step"] = benchmark::Counter(
-        static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double elapsedUs =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.counters["us_per_step"] = steps > 0 ? elapsedUs / static_cast<double>(steps) : 0.0;
+    state.counters["steps_per_walk"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
     state.counters["rss_growth_MiB"] = static_cast<double>(CurrentRssKiB() - rssBefore) / 1024.0;
     state.counters["max_rss_MiB"] = MaxRssMiB();
 }

@@ -45,6 +45,19 @@ QString DateToStoreText(const QDate& date)
 
 QDate DateFromStoreText(const QString& text)
 {
+    // The store writes exactly "yyyy-MM-dd"; reading it by hand is several times cheaper than the general parser,
+    // and every record read carries a few dates.
+    auto digit = [&](int i) { return text[i].unicode() - u'0'; };
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        bool digits = true;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            digits = digits && digit(i) >= 0 && digit(i) <= 9;
+        if (digits) {
+            const QDate date(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), digit(5) * 10 + digit(6),
+                             digit(8) * 10 + digit(9));
+            return date.isValid() ? date : ZeroDate();
+        }
+    }
     const QDate date = QDate::fromString(text, Qt::ISODate);
     return date.isValid() ? date : ZeroDate();
 }
