@@ -640,11 +640,15 @@ void DbfFile::Post()
     m_NewRecord.chop(1);
     ++m_StoredCount;
     m_FileSize = std::max(m_FileSize, position + m_RecordSize + 1);
+    // Today() asks the system for its time zone at every call; a run of appends takes the day it started on.
+    if (!m_AppendDay.isValid())
+        m_AppendDay = Today();
+    const QDate today = m_AppendDay;
     char header[7];
-    PutDate(header, Today());
+    PutDate(header, today);
     Put32(header + 3, static_cast<quint32>(m_StoredCount));
     WriteAt(1, header, sizeof header);
-    m_LastUpdate = Today();
+    m_LastUpdate = today;
     if (m_LiveCount >= 0)
         ++m_LiveCount;
     m_Appending = false;

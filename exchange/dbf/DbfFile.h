@@ -114,6 +114,7 @@ private:
     unsigned char m_Version = 0;
     unsigned char m_LanguageDriver = 0;
     QDate m_LastUpdate;
+    QDate m_AppendDay; // the date appends stamp into the header, taken at the first one
     qint64 m_HeaderSize = 0;
     qint64 m_RecordSize = 0;
     qint64 m_StoredCount = 0;

@@ -183,6 +183,8 @@ DbfTextCodec::DbfTextCodec(int codePage) : m_CodePage(codePage == 0 ? 866 : code
         return;
     }
     m_Reverse.assign(0x10000, 0);
+    for (int unit = 1; unit < 0x80; ++unit)
+        m_Reverse[static_cast<size_t>(unit)] = static_cast<char>(unit);
     for (int byte = 0; byte < 256; ++byte) {
         QStringDecoder decoder(m_IcuName.constData());
         const char c = static_cast<char>(byte);
@@ -229,17 +231,18 @@ qsizetype DbfTextCodec::EncodeInto(const QString& text, char* out, qsizetype cap
     }
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
+    const char* reverse = m_Reverse.data();
     qsizetype n = 0;
     for (qsizetype i = 0; i < size && n < capacity; ++i) {
         const char16_t unit = in[i];
-        if (unit < 0x80) {
-            out[n++] = static_cast<char>(unit);
+        const char byte = reverse[unit]; // ASCII maps to itself in every single-byte table
+        if (byte != 0 || unit == 0) {
+            out[n++] = byte;
             continue;
         }
         if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(in[i + 1]))
             ++i; // one character, one "?"
-        const char byte = m_Reverse[unit];
-        out[n++] = byte != 0 ? byte : '?';
+        out[n++] = '?';
     }
     return n;
 }
