@@ -444,6 +444,7 @@ void TableCursor::SetFiltered(bool on)
 void TableCursor::RebuildSql()
 {
     m_SqlDirty = false;
+    ++m_ViewGeneration;
     const int orderSize = static_cast<int>(m_OrderIndexes.size());
     m_SqlFirst = SeekSql(Direction::Forward, "", 0);
     m_SqlLast = SeekSql(Direction::Backward, "", 0);
@@ -680,14 +681,31 @@ QString TableCursor::LevelSql(Direction direction, int level) const
            + order.join(u',') + QLatin1String(" LIMIT ?");
 }
 
+// Next and Prior read a few records ahead and serve the following steps from them while nothing has been written
+// through the store and the view is the same: a walk then costs one query per stretch instead of one per step.
 bool TableCursor::SeekFromCurrent(Direction direction)
 {
     if (m_SqlDirty)
         RebuildSql();
-    QVariantList values;
-    for (int index : m_OrderIndexes)
-        values.append(m_Values[static_cast<size_t>(index)]);
-    return ReadAfter(direction, values, 1, nullptr) > 0;
+    const qint64 changes = m_Store.ChangeCount();
+    const bool ahead = m_AheadNext < m_Ahead.size() && m_AheadDirection == direction && m_AheadChanges == changes
+                       && m_AheadView == m_ViewGeneration && m_AheadFrom == Bookmark();
+    if (!ahead) {
+        QVariantList values;
+        for (int index : m_OrderIndexes)
+            values.append(m_Values[static_cast<size_t>(index)]);
+        m_Ahead.clear();
+        m_AheadNext = 0;
+        if (ReadAfter(direction, values, kReadAhead, &m_Ahead) == 0)
+            return false;
+        m_AheadDirection = direction;
+        m_AheadChanges = changes;
+        m_AheadView = m_ViewGeneration;
+    }
+    m_Values = std::move(m_Ahead[m_AheadNext++]);
+    m_HasRecord = true;
+    m_AheadFrom = Bookmark();
+    return true;
 }
 
 bool TableCursor::SeekEnd(Direction direction)

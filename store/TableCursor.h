@@ -207,6 +207,17 @@ private:
 
     std::vector<QVariant> m_EmptyRecord;
 
+    // Records read ahead by Next or Prior, valid while the store has not changed, the view is the same and the
+    // cursor still stands where the last of them was served.
+    static constexpr int kReadAhead = 32;
+    std::vector<Record> m_Ahead;
+    size_t m_AheadNext = 0;
+    Direction m_AheadDirection = Direction::Forward;
+    qint64 m_AheadChanges = -1;
+    quint64 m_AheadView = 0;
+    qint64 m_AheadFrom = 0;
+    quint64 m_ViewGeneration = 0;
+
     std::vector<QVariant> m_Values;
     std::vector<QVariant> m_Saved; // the record before Append or Edit, for Cancel
     qint64 m_EditId = 0;

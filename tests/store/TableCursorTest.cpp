@@ -248,6 +248,46 @@ TEST_F(TableCursorTest, RecordBlocksAndRowNumbersFollowTheView)
     EXPECT_EQ(other.RecordCount(), 20);
 }
 
+TEST_F(TableCursorTest, AWalkSeesWhatAnotherCursorWritesAhead)
+{
+    std::vector<Msg> messages;
+    for (int i = 0; i < 10; ++i)
+        messages.push_back({d1.addDays(i * 2), 0, i}); // IDs 1..10, two days apart
+    Add(messages);
+    TableCursor walker(*store, kMessageTable, true);
+    TableCursor writer(*store, kMessageTable);
+    walker.First();
+    walker.Next(); // on ID 2; what follows has been read ahead
+    ASSERT_EQ(walker.Bookmark(), 2);
+
+    writer.Append(); // sorts right after ID 2
+    writer.Field("DATE_P").SetAsDate(d1.addDays(3));
+    writer.Post();
+    walker.Next();
+    EXPECT_EQ(walker.Bookmark(), writer.Bookmark());
+
+    ASSERT_TRUE(writer.GotoBookmark(3)); // the next one goes
+    writer.Delete();
+    walker.Next();
+    EXPECT_EQ(walker.Bookmark(), 4);
+
+    ASSERT_TRUE(writer.GotoBookmark(5)); // and the one after moves behind the end
+    writer.Edit();
+    writer.Field("DATE_P").SetAsDate(QDate(2027, 1, 1));
+    writer.Post();
+    std::vector<qint64> rest;
+    for (walker.Next(); !walker.Eof(); walker.Next())
+        rest.push_back(walker.Bookmark());
+    EXPECT_EQ(rest, (std::vector<qint64>{6, 7, 8, 9, 10, 5}));
+
+    // Back again, then forward from a record reached another way.
+    walker.Prior();
+    EXPECT_EQ(walker.Bookmark(), 10);
+    ASSERT_TRUE(walker.GotoBookmark(7));
+    walker.Next();
+    EXPECT_EQ(walker.Bookmark(), 8);
+}
+
 TEST_F(TableCursorTest, BookmarksPositionAnotherCursorOfTheTable)
 {
     Add({{d1, 0, 3}, {d2, 0, 2}, {d3, 0, 1}});
