@@ -89,7 +89,8 @@ std::vector<qint64> Selection(TableCursor& messages)
     return ids;
 }
 
-void BM_TransferRun(benchmark::State& state)
+// Reset, load, show step and (with `save`) save over every stored message, as the transfer and import drive it.
+void RunMessages(benchmark::State& state, bool save)
 {
     Fixture& fixture = Shared();
     TableCursor& messages = *fixture.messages;
@@ -102,34 +103,25 @@ void BM_TransferRun(benchmark::State& state)
             form.ResetMessageObject();
             form.LoadMessage();
             form.ApplyDisplayRules();
-            form.SaveMessage();
+            if (save)
+                form.SaveMessage();
             ++done;
         }
     }
     state.SetItemsProcessed(done);
     state.counters["messages_per_second"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
 }
+
+void BM_TransferRun(benchmark::State& state)
+{
+    RunMessages(state, true);
+}
 BENCHMARK(BM_TransferRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The same run without the save: what the reading and the rules cost on their own.
 void BM_LoadAndShow(benchmark::State& state)
 {
-    Fixture& fixture = Shared();
-    TableCursor& messages = *fixture.messages;
-    const std::vector<qint64> ids = Selection(messages);
-    TForm2 form(messages);
-    qint64 done = 0;
-    for (auto _ : state) {
-        for (const qint64 id : ids) {
-            messages.GotoBookmark(id);
-            form.ResetMessageObject();
-            form.LoadMessage();
-            form.ApplyDisplayRules();
-            ++done;
-        }
-    }
-    state.SetItemsProcessed(done);
-    state.counters["messages_per_second"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+    RunMessages(state, false);
 }
 BENCHMARK(BM_LoadAndShow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

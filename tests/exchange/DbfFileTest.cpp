@@ -1,4 +1,5 @@
 #include "exchange/dbf/DbfFile.h"
+#include "DbfFixture.h"
 #include "FixedToday.h"
 #include "TempWorkDir.h"
 #include "common/Dates.h"
@@ -7,16 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-DbfField Field(const char* name, char type, int length, int decimals = 0)
-{
-    DbfField field;
-    field.name = QString::fromLatin1(name);
-    field.type = type;
-    field.length = length;
-    field.decimals = decimals;
-    return field;
-}
 
 QByteArray ReadBytes(const QString& path)
 {
@@ -62,7 +53,7 @@ protected:
     QString WriteSmall(const QString& name)
     {
         const QString path = work.File(name);
-        DbfFile::Create(path, {Field("CODE", 'C', 2), Field("NUM", 'N', 5, 1)});
+        DbfFile::Create(path, {DbfFieldOf("CODE", 'C', 2), DbfFieldOf("NUM", 'N', 5, 1)});
         auto file = DbfFile::Open({}, path, false);
         for (const char* code : {"ab", "cd"}) {
             file->Append();
@@ -80,8 +71,9 @@ protected:
 TEST_F(DbfFileTest, StoresEachTypeAsTheExchangeFilesNeedIt)
 {
     const QString path = work.File("types.dbf");
-    DbfFile::Create(path, {Field("N3", 'N', 3), Field("N8", 'N', 8, 2), Field("N4", 'N', 4), Field("N10", 'N', 10),
-                           Field("F6", 'F', 6, 1), Field("D", 'D', 8), Field("C5", 'C', 5), Field("L", 'L', 1)});
+    DbfFile::Create(path, {DbfFieldOf("N3", 'N', 3), DbfFieldOf("N8", 'N', 8, 2), DbfFieldOf("N4", 'N', 4),
+                           DbfFieldOf("N10", 'N', 10), DbfFieldOf("F6", 'F', 6, 1), DbfFieldOf("D", 'D', 8),
+                           DbfFieldOf("C5", 'C', 5), DbfFieldOf("L", 'L', 1)});
     struct Case
     {
         int field;
@@ -150,7 +142,7 @@ TEST_F(DbfFileTest, StoresEachTypeAsTheExchangeFilesNeedIt)
 TEST_F(DbfFileTest, RefusesANumberWiderThanItsField)
 {
     const QString path = work.File("wide.dbf");
-    DbfFile::Create(path, {Field("SUM", 'N', 8, 2)});
+    DbfFile::Create(path, {DbfFieldOf("SUM", 'N', 8, 2)});
     auto file = DbfFile::Open({}, path, false);
     file->Append();
     try {
@@ -168,7 +160,8 @@ TEST_F(DbfFileTest, ReadsTextLeniently)
 {
     // Values other programs write: leading blanks, signs, junk, impossible dates, two-digit years, lower-case "t".
     const QString path = work.File("lenient.dbf");
-    DbfFile::Create(path, {Field("N", 'N', 8, 2), Field("D", 'D', 8), Field("L", 'L', 1), Field("C", 'C', 6)});
+    DbfFile::Create(
+        path, {DbfFieldOf("N", 'N', 8, 2), DbfFieldOf("D", 'D', 8), DbfFieldOf("L", 'L', 1), DbfFieldOf("C", 'C', 6)});
     struct Case
     {
         const char* number;
@@ -240,7 +233,7 @@ TEST_F(DbfFileTest, Cp866TextRoundTripsAndCodePagesFollowTheLanguageDriver)
         const QString path = work.File(QStringLiteral("cp%1.dbf").arg(c.driver));
         DbfCreateOptions options;
         options.languageDriver = c.driver;
-        DbfFile::Create(path, {Field("NAME", 'C', 20)}, options);
+        DbfFile::Create(path, {DbfFieldOf("NAME", 'C', 20)}, options);
         {
             auto file = DbfFile::Open({}, path, false);
             file->Append();
@@ -259,7 +252,7 @@ TEST_F(DbfFileTest, Cp866TextRoundTripsAndCodePagesFollowTheLanguageDriver)
 TEST_F(DbfFileTest, DeletedRecordsAreNeverSeen)
 {
     const QString path = work.File("deleted.dbf");
-    DbfFile::Create(path, {Field("CODE", 'C', 2)});
+    DbfFile::Create(path, {DbfFieldOf("CODE", 'C', 2)});
     {
         auto file = DbfFile::Open({}, path, false);
         for (const char* code : {"aa", "bb", "cc", "dd"}) {
@@ -289,8 +282,9 @@ TEST_F(DbfFileTest, ReadsTheDbase7Layout)
     options.version = 0x04;
     options.languageDriver = 0x00;
     options.driverName = "DB866RU0";
-    DbfFile::Create(path, {Field("SURNAME_OF_THE_PERSON", 'C', 10), Field("SUM", 'N', 10, 2), Field("D", 'D', 8)},
-                    options);
+    DbfFile::Create(
+        path, {DbfFieldOf("SURNAME_OF_THE_PERSON", 'C', 10), DbfFieldOf("SUM", 'N', 10, 2), DbfFieldOf("D", 'D', 8)},
+        options);
     {
         auto file = DbfFile::Open({}, path, false);
         file->Append();
@@ -311,7 +305,7 @@ TEST_F(DbfFileTest, ReadsTheDbase7Layout)
     EXPECT_EQ(file->AsDate(2), QDate(2024, 5, 31));
 
     options.driverName = "DBWINUS0";
-    DbfFile::Create(work.File("level7win.dbf"), {Field("A", 'C', 1)}, options);
+    DbfFile::Create(work.File("level7win.dbf"), {DbfFieldOf("A", 'C', 1)}, options);
     EXPECT_EQ(DbfFile::Open({}, work.File("level7win.dbf"))->CodePage(), 1252);
 }
 
@@ -321,7 +315,7 @@ TEST_F(DbfFileTest, AppendKeepsTheHeaderAndTheEndOfFileByteRight)
     const QString path = work.File("otkaz.dbf");
     DbfCreateOptions options;
     options.endOfFileByte = false;
-    DbfFile::Create(path, {Field("CODE", 'C', 3)}, options);
+    DbfFile::Create(path, {DbfFieldOf("CODE", 'C', 3)}, options);
     QByteArray bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 32 + 32 + 1);
     bytes[1] = 99; // an old date of last update
@@ -479,7 +473,7 @@ TEST_F(DbfFileTest, StreamsAFileLargerThanOneReadBlock)
 {
     // Records cross the read block's border: each must come back whole and in order.
     const QString path = work.File("long.dbf");
-    DbfFile::Create(path, {Field("TEXT", 'C', 250), Field("NO", 'N', 7)});
+    DbfFile::Create(path, {DbfFieldOf("TEXT", 'C', 250), DbfFieldOf("NO", 'N', 7)});
     const int count = 3000;
     {
         auto file = DbfFile::Open({}, path, false);

@@ -1,3 +1,4 @@
+#include "DbfFixture.h"
 #include "FixedToday.h"
 #include "TempWorkDir.h"
 #include "exchange/dbf/DbfFile.h"
@@ -29,16 +30,6 @@ print(json.dumps({
 }))
 )";
 
-DbfField Field(const char* name, char type, int length, int decimals = 0)
-{
-    DbfField field;
-    field.name = QString::fromLatin1(name);
-    field.type = type;
-    field.length = length;
-    field.decimals = decimals;
-    return field;
-}
-
 QJsonValue Expected(const QVariant& value)
 {
     if (!value.isValid())
@@ -62,8 +53,9 @@ TEST(DbfInteropTest, DbfreadSeesWhatWeWrote)
     TempWorkDir work;
     FixedToday today(QDate(2026, 3, 15));
     const QString path = work.File("interop.dbf");
-    DbfFile::Create(path, {Field("NAMEU", 'C', 40), Field("SUM", 'N', 20, 2), Field("TU", 'N', 1), Field("VO", 'N', 4),
-                           Field("DATA", 'D', 8), Field("OK", 'L', 1), Field("RATE", 'F', 12, 4)});
+    DbfFile::Create(path, {DbfFieldOf("NAMEU", 'C', 40), DbfFieldOf("SUM", 'N', 20, 2), DbfFieldOf("TU", 'N', 1),
+                           DbfFieldOf("VO", 'N', 4), DbfFieldOf("DATA", 'D', 8), DbfFieldOf("OK", 'L', 1),
+                           DbfFieldOf("RATE", 'F', 12, 4)});
     const std::vector<QVariantList> rows = {
         {QStringLiteral("Иванов Пётр Сергеевич"), 1234567.89, qint64(1), qint64(6001), QDate(2024, 2, 29), true, 0.125},
         {QStringLiteral("ООО \"Ромашка\" № 5"), -0.5, qint64(0), qint64(42), QDate(2099, 1, 1), false, -1.0},

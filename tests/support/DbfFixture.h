@@ -6,23 +6,29 @@
 #include <QStringList>
 #include <vector>
 
-// Writes a small DBF table of text and numeric fields with our own writer: one QStringList per record, values in
-// field order. The language driver 0 marks no code page, as the bank directory from the Bank of Russia does.
-inline DbfField TextField(const char* name, int length)
+// A field descriptor for fixtures.
+inline DbfField DbfFieldOf(const char* name, char type, int length, int decimals = 0)
 {
     DbfField field;
     field.name = QString::fromLatin1(name);
-    field.type = 'C';
+    field.type = type;
     field.length = length;
+    field.decimals = decimals;
     return field;
+}
+
+inline DbfField TextField(const char* name, int length)
+{
+    return DbfFieldOf(name, 'C', length);
 }
 
 inline DbfField NumberField(const char* name, int length)
 {
-    DbfField field = TextField(name, length);
-    field.type = 'N';
-    return field;
+    return DbfFieldOf(name, 'N', length);
 }
+
+// Writes a small DBF table of text and numeric fields with our own writer: one QStringList per record, values in
+// field order. The language driver 0 marks no code page, as the bank directory from the Bank of Russia does.
 
 inline void WriteDbf(const QString& path, const std::vector<DbfField>& fields, const std::vector<QStringList>& rows)
 {

@@ -1,3 +1,4 @@
+#include "ToolRun.h"
 #include "tools/MirtaTool.h"
 
 #include "DbfFixture.h"
@@ -7,25 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct ToolRun
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-ToolRun Tool(const QStringList& arguments)
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int code = RunMirtaTool(arguments, outStream, errStream);
-    outStream.flush();
-    errStream.flush();
-    return {code, out, err};
-}
-
 TEST(ListCommands, Keywords)
 {
     ToolRun run = Tool({"keywords", "иванов|^счет", "ИВАНОВА", "оплата счета", "Петров"});

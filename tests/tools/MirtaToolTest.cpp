@@ -1,6 +1,8 @@
 #include "tools/MirtaTool.h"
+#include "DbfFixture.h"
 #include "FixedToday.h"
 #include "TempWorkDir.h"
+#include "ToolRun.h"
 #include "exchange/dbf/DbfFile.h"
 
 #include <QFile>
@@ -12,42 +14,13 @@
 
 namespace {
 
-DbfField Field(const char* name, char type, int length, int decimals = 0)
-{
-    DbfField field;
-    field.name = QString::fromLatin1(name);
-    field.type = type;
-    field.length = length;
-    field.decimals = decimals;
-    return field;
-}
-
-struct ToolRun
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-ToolRun Tool(const QStringList& arguments)
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int code = RunMirtaTool(arguments, outStream, errStream);
-    outStream.flush();
-    errStream.flush();
-    return {code, out, err};
-}
-
 class MirtaToolTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        DbfFile::Create(path, {Field("NAMEU", 'C', 20), Field("SUM", 'N', 10, 2), Field("VO", 'N', 4),
-                               Field("DATA", 'D', 8), Field("OK", 'L', 1)});
+        DbfFile::Create(path, {DbfFieldOf("NAMEU", 'C', 20), DbfFieldOf("SUM", 'N', 10, 2), DbfFieldOf("VO", 'N', 4),
+                               DbfFieldOf("DATA", 'D', 8), DbfFieldOf("OK", 'L', 1)});
         auto file = DbfFile::Open({}, path, false);
         file->Append();
         file->SetString(0, QStringLiteral("Иванов, \"Пётр\""));
