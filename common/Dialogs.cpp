@@ -12,6 +12,7 @@ public:
     QStringList OpenFiles(const FileRequest&) override { return {}; }
     QString SaveFile(const FileRequest&) override { return {}; }
     QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    Answer ShowErrorList(TErrorsDlg&) override { return Answer::Cancel; }
 };
 
 SilentDialogs g_Silent;

@@ -17,11 +17,13 @@ enum MsgButton : unsigned {
 
 enum class Answer { Ok, Yes, No, Cancel };
 
+class TErrorsDlg;
+
 struct FileRequest
 {
     QString title;
-    QString folder;     // where the chooser starts
-    QString filter;     // "Описание (*.dbf);;Все файлы (*)"
+    QString folder; // where the chooser starts
+    QString filter; // "Описание (*.dbf);;Все файлы (*)"
     bool multiple = false;
 };
 
@@ -39,6 +41,8 @@ public:
     virtual QStringList OpenFiles(const FileRequest& request) = 0;
     virtual QString SaveFile(const FileRequest& request) = 0;
     virtual QString ChooseFolder(const QString& title, const QString& folder) = 0;
+    // The error list of a control run, modal; answers Ok or Cancel as the window closes.
+    virtual Answer ShowErrorList(TErrorsDlg& dialog) = 0;
 
     // Shorthands for the usual boxes.
     void Info(const QString& caption, const QString& text) { Message(caption, text, MsgIcon::Information, BtnOk); }

@@ -1,5 +1,7 @@
 #include "common/QtDialogs.h"
 
+#include "control/TErrorsDlgWindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -36,8 +38,8 @@ Answer QtDialogs::Message(const QString& caption, const QString& text, MsgIcon i
     // Russian captions whatever the system's translations.
     QPushButton* yes = (buttons & BtnYes) ? box.addButton(QStringLiteral("Да"), QMessageBox::YesRole) : nullptr;
     QPushButton* no = (buttons & BtnNo) ? box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole) : nullptr;
-    QPushButton* ok = (buttons & BtnOk) || !buttons ? box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole)
-                                                     : nullptr;
+    QPushButton* ok =
+        (buttons & BtnOk) || !buttons ? box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole) : nullptr;
     QPushButton* cancel =
         (buttons & BtnCancel) ? box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(yes ? yes : ok ? ok : no);
@@ -79,4 +81,10 @@ QString QtDialogs::SaveFile(const FileRequest& request)
 QString QtDialogs::ChooseFolder(const QString& title, const QString& folder)
 {
     return QFileDialog::getExistingDirectory(Owner(), title, folder);
+}
+
+Answer QtDialogs::ShowErrorList(TErrorsDlg& dialog)
+{
+    TErrorsDlgWindow window(dialog, Owner());
+    return window.exec() == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
 }

@@ -13,4 +13,5 @@ public:
     QStringList OpenFiles(const FileRequest& request) override;
     QString SaveFile(const FileRequest& request) override;
     QString ChooseFolder(const QString& title, const QString& folder) override;
+    Answer ShowErrorList(TErrorsDlg& dialog) override;
 };

@@ -43,17 +43,35 @@ bool FileHasCode(const QString& fileName, const QString& code)
 }
 } // namespace
 
-bool CheckCUR(KeyedStore& store, const QString& code)
+CurrencyCodeKey CurrencyKeyOf(const QString& code)
 {
     if (code.size() != 3)
+        return {};
+    if (IsLatinAOrB(code[0]))
+        return {CurrencyCodeKey::Letters, 0};
+    int number = 0;
+    if (!ReadsAsInteger(code, number))
+        return {};
+    return {CurrencyCodeKey::Number, number};
+}
+
+bool HasCountryCodeShape(const QString& code)
+{
+    if (code.size() != 5)
+        return false;
+    const QStringView tail = QStringView(code).mid(3);
+    return tail == u"00" || tail == u"01" || tail == u"02";
+}
+
+bool CheckCUR(KeyedStore& store, const QString& code)
+{
+    const CurrencyCodeKey key = CurrencyKeyOf(code);
+    if (key.kind == CurrencyCodeKey::None)
         return false;
     TableCursor currencies(store, QString::fromLatin1(kCurrencyTable), true);
-    if (!IsLatinAOrB(code[0])) {
-        int number = 0;
-        if (!ReadsAsInteger(code, number))
-            return false;
+    if (key.kind == CurrencyCodeKey::Number) {
         currencies.SetIndexFieldNames(QStringLiteral("IntCode"));
-        return currencies.FindKey({number});
+        return currencies.FindKey({key.number});
     }
     currencies.SetIndexFieldNames(QStringLiteral("StrCode"));
     return currencies.FindKey({code});
@@ -61,10 +79,7 @@ bool CheckCUR(KeyedStore& store, const QString& code)
 
 bool IsValidCountryCode(KeyedStore& store, const QString& code)
 {
-    if (code.size() != 5)
-        return false;
-    const QString tail = code.mid(3);
-    if (tail != QLatin1String("00") && tail != QLatin1String("01") && tail != QLatin1String("02"))
+    if (!HasCountryCodeShape(code))
         return false;
     TableCursor countries(store, QString::fromLatin1(kCountryTable), true);
     return FindCountry(countries, QStringLiteral("CodeNum3"), code.left(3));

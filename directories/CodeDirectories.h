@@ -16,6 +16,17 @@ public:
 
 // The tests that the control and the editor make on codes of a message.
 
+// How a currency code is looked up: a three-character code beginning with "A" or "B" by its letters, another
+// three-character code by its number when it reads as one; anything else is no currency.
+struct CurrencyCodeKey
+{
+    enum Kind { None, Number, Letters } kind = None;
+    int number = 0;
+};
+CurrencyCodeKey CurrencyKeyOf(const QString& code);
+// Five characters ending in "00", "01" or "02": the form of a country code with its kind of territory.
+bool HasCountryCodeShape(const QString& code);
+
 // A known currency or metal: a numeric code of three characters ("036" finds 36), or a letter code of three
 // characters beginning with "A" or "B" ("A98"), matched exactly. NotUse plays no part.
 bool CheckCUR(KeyedStore& store, const QString& code);

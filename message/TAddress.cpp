@@ -145,11 +145,15 @@ bool TAddress::AddressIsEmpty() const
 
 int TAddress::CheckAddress(int type) const
 {
+    return CheckAddress(type, CurrentMessageLookups().isTerritoryCode);
+}
+
+int TAddress::CheckAddress(int type, const std::function<bool(const QString&)>& isTerritory) const
+{
     const QString& kod = m_Parts[KOD];
     const QString& s = m_Parts[S];
     if (type <= 0 || kod.isEmpty())
         return 0;
-    const auto& isTerritory = CurrentMessageLookups().isTerritoryCode;
     if (s.size() < 2 || !isTerritory || !isTerritory(s))
         return 1;
     if (type > 3)

@@ -16,8 +16,16 @@
 #include <memory>
 #include <vector>
 
+class ControlDirectories;
 class KeyedStore;
 class TableCursor;
+
+// What the save command did, and so what the window does next.
+enum class SaveOutcome {
+    StayOpen,          // nothing saved; the window stays open for correction
+    Saved,             // saved; the window closes with the result OK
+    CloseWithoutSaving // the batch control was stopped: the window closes and the message stays as it was
+};
 
 // The stay-document summary field of participant n: "VD0407", "VD1417" … "VD4447".
 inline QString StaySummaryName(int n)
@@ -107,17 +115,24 @@ public:
     void SaveMessage();
     // "Сохранить как новый (F5)"; false when the save did not happen.
     bool SaveMessageAsNew();
-    // "Сохранить (F2)": control, the ACTION question, save. True when the message was saved (the window closes).
-    bool OnSave();
+    // "Сохранить (F2)": control, the ACTION question, save.
+    SaveOutcome OnSave();
     // The entries of "Запрос в КФМ": ACTION 2, 3 or 4.
-    bool SendRequest(int action);
+    SaveOutcome SendRequest(int action);
     // Closing the window: false while it must stay open.
     bool Close();
     // True when the window, once shown, presses "Сохранить (F2)" by itself (import and batch control).
     bool SavesWhenShown() const { return m_UseMode != 0; }
 
-    // The control rules; the callers bind them once the control exists. Empty: no control is run by OnSave.
-    std::function<bool(TForm2&)> checkMessage;
+    // The control of the message. Not interactive: passes only when no check fails, and shows nothing.
+    // Interactive: passes at once without errors; otherwise shows the error list and passes when the officer
+    // saves anyway; a stop confirmed there sets StopFlag. Throws DirectoryFileError when "oper.txt" cannot be read.
+    bool CheckMessage(bool interactive);
+    // The texts of the last control run, in the order of the checks.
+    const QStringList& ControlErrors() const { return m_ControlErrors; }
+    // A run over many messages reads the directories once and hands them to every check; without them each
+    // check reads them afresh.
+    void UseControlDirectories(std::shared_ptr<const ControlDirectories> directories);
 
     // A plain copy of the message as the object holds it.
     MessageData Data() const;
@@ -200,6 +215,8 @@ private:
     int m_StoredStatus = 0;
     ControlOptions m_Control;
     SharedValues m_Settings;
+    std::shared_ptr<const ControlDirectories> m_ControlDirectories;
+    QStringList m_ControlErrors;
 
     // Remembered while a participant's fields are switched off.
     struct Remembered

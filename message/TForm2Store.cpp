@@ -7,6 +7,9 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Text.h"
+#include "control/ControlDirectories.h"
+#include "control/MessageControl.h"
+#include "control/TErrorsDlg.h"
 #include "directories/OrganisationListTable.h"
 #include "message/MessageLookups.h"
 #include "message/UpdateOrganisationList.h"
@@ -621,14 +624,37 @@ void TForm2::RestoreCursorsAfterFailure(qint64 sourceId)
 
 // --- commands --------------------------------------------------------------------------------------------------
 
-bool TForm2::OnSave()
+void TForm2::UseControlDirectories(std::shared_ptr<const ControlDirectories> directories)
+{
+    m_ControlDirectories = std::move(directories);
+}
+
+bool TForm2::CheckMessage(bool interactive)
+{
+    const std::shared_ptr<const ControlDirectories> directories =
+        m_ControlDirectories ? m_ControlDirectories : ControlDirectories::Open(m_Store);
+    m_ControlErrors = ControlMessage(*this, *directories, ControlSettings::FromShared(), Today());
+    if (m_ControlErrors.isEmpty())
+        return true;
+    if (!interactive)
+        return false;
+    TErrorsDlg dialog(m_ControlErrors, m_UseMode);
+    const Answer answer = Ui().ShowErrorList(dialog);
+    if (dialog.StopFlag())
+        m_StopFlag = true;
+    return answer == Answer::Ok;
+}
+
+SaveOutcome TForm2::OnSave()
 {
     const auto& loading = CurrentMessageLookups().isDirectoryLoading;
     if (loading && loading())
-        return false;
-    if (checkMessage && !checkMessage(*this)) {
-        if (!m_StopFlag || m_UseMode == 2)
-            return false;
+        return SaveOutcome::StayOpen;
+    if (!CheckMessage(true)) {
+        if (!m_StopFlag)
+            return SaveOutcome::StayOpen;
+        if (m_UseMode == 2)
+            return SaveOutcome::CloseWithoutSaving;
     }
     if (!m_IsNew && (m_StoredStatus == 1 || m_StoredStatus == 2) && m_ActionValue <= 1) {
         const Answer answer = Ui().Message(
@@ -642,11 +668,11 @@ bool TForm2::OnSave()
         else if (answer == Answer::No)
             m_ActionValue = 1;
         else
-            return false;
+            return SaveOutcome::StayOpen;
     }
     SaveMessage();
     m_Modified = false;
-    return true;
+    return SaveOutcome::Saved;
 }
 
 bool TForm2::SaveMessageAsNew()
@@ -654,7 +680,7 @@ bool TForm2::SaveMessageAsNew()
     const auto& loading = CurrentMessageLookups().isDirectoryLoading;
     if (loading && loading())
         return false;
-    if (checkMessage && !checkMessage(*this))
+    if (!CheckMessage(true))
         return false;
     F(QStringLiteral("m_NUMB_P")).text = QStringLiteral("0");
     const bool wasNew = m_IsNew;
@@ -672,14 +698,14 @@ bool TForm2::SaveMessageAsNew()
     return true;
 }
 
-bool TForm2::SendRequest(int action)
+SaveOutcome TForm2::SendRequest(int action)
 {
     const auto& loading = CurrentMessageLookups().isDirectoryLoading;
     if (loading && loading())
-        return false;
+        return SaveOutcome::StayOpen;
     if (!IsValidCurrencyCode(F(QStringLiteral("m_CodeVal")).text)) {
         Ui().Info(QStringLiteral("Проверьте код валюты"), QStringLiteral("Неверно указан код валюты!"));
-        return false;
+        return SaveOutcome::StayOpen;
     }
     m_ActionValue = action;
     m_Modified = false;
@@ -698,6 +724,6 @@ bool TForm2::Close()
         Ui().Message(QStringLiteral("Сохранить?"), QStringLiteral("Документ не был сохранен. Сохранить?"),
                      MsgIcon::Question, BtnYesNoCancel);
     if (answer == Answer::Yes)
-        return OnSave() && !m_Modified;
+        return OnSave() != SaveOutcome::StayOpen;
     return answer == Answer::No;
 }

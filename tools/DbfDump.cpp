@@ -11,39 +11,6 @@ QString Hex(unsigned char byte)
     return QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0'));
 }
 
-QString JsonString(const QString& text)
-{
-    QString quoted;
-    quoted.reserve(text.size() + 2);
-    quoted.append(u'"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted.append(QLatin1String("\\\""));
-            break;
-        case u'\\':
-            quoted.append(QLatin1String("\\\\"));
-            break;
-        case u'\n':
-            quoted.append(QLatin1String("\\n"));
-            break;
-        case u'\r':
-            quoted.append(QLatin1String("\\r"));
-            break;
-        case u'\t':
-            quoted.append(QLatin1String("\\t"));
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                quoted.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
-            else
-                quoted.append(c);
-        }
-    }
-    quoted.append(u'"');
-    return quoted;
-}
-
 // The shortest text that reads back as the same double.
 QString Number(double value)
 {
@@ -80,6 +47,39 @@ QString CsvCell(const QString& text)
     return u'"' + quoted + u'"';
 }
 } // namespace
+
+QString JsonString(const QString& text)
+{
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(u'"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            quoted.append(QLatin1String("\\\""));
+            break;
+        case u'\\':
+            quoted.append(QLatin1String("\\\\"));
+            break;
+        case u'\n':
+            quoted.append(QLatin1String("\\n"));
+            break;
+        case u'\r':
+            quoted.append(QLatin1String("\\r"));
+            break;
+        case u'\t':
+            quoted.append(QLatin1String("\\t"));
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                quoted.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            else
+                quoted.append(c);
+        }
+    }
+    quoted.append(u'"');
+    return quoted;
+}
 
 void DumpDbfJson(DbfFile& file, QTextStream& out)
 {

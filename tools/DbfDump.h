@@ -1,7 +1,11 @@
 #pragma once
 
 class DbfFile;
+class QString;
 class QTextStream;
+
+// The text as a JSON string, quotes included.
+QString JsonString(const QString& text);
 
 // The live records of a DBF file as one JSON object: version, language driver, code page, fields and records.
 // Written record by record, so the output of a large file never sits in memory.

@@ -1,6 +1,7 @@
 #include "tools/MirtaTool.h"
 
 #include "exchange/dbf/DbfFile.h"
+#include "tools/CheckCommand.h"
 #include "tools/DbfDump.h"
 #include "tools/ListCommands.h"
 
@@ -15,7 +16,10 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "  Prints the messages of the syntax check; exit 1 when there are any.\n"
                            "       mirta-tool screen LIST.dbf [FILE]\n"
                            "  Screens each line of FILE (or standard input) against the terrorist list: the index of\n"
-                           "  the first matching entry and its name, separated by a tab, or -1.\n";
+                           "  the first matching entry and its name, separated by a tab, or -1.\n"
+                           "       mirta-tool check FILE.dbf [--workdir DIR] [--today YYYY-MM-DD]\n"
+                           "  Puts each record of an exchange file through the control of the working folder's\n"
+                           "  settings: one JSON line per record with its errors; exit 1 when any record fails.\n";
 
 int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
@@ -59,6 +63,8 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return DbfDump(arguments.mid(2), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("keywords"))
         return KeywordsCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("check"))
+        return CheckCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("screen"))
         return ScreenCommand(arguments.mid(1), out, err);
     err << kUsage;

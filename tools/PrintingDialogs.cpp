@@ -1,5 +1,7 @@
 #include "tools/PrintingDialogs.h"
 
+#include "control/TErrorsDlg.h"
+
 #include <QTextStream>
 
 Answer PrintingDialogs::Message(const QString& caption, const QString& text, MsgIcon, unsigned buttons)
@@ -30,4 +32,12 @@ QString PrintingDialogs::ChooseFolder(const QString& title, const QString&)
 {
     m_Err << title << Qt::endl;
     return {};
+}
+
+Answer PrintingDialogs::ShowErrorList(TErrorsDlg& dialog)
+{
+    m_Err << TErrorsDlg::Caption() << ':' << Qt::endl;
+    for (const QString& error : dialog.Errors())
+        m_Err << "  " << error << Qt::endl;
+    return Answer::Cancel;
 }

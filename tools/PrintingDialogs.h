@@ -16,6 +16,7 @@ public:
     QStringList OpenFiles(const FileRequest& request) override;
     QString SaveFile(const FileRequest& request) override;
     QString ChooseFolder(const QString& title, const QString& folder) override;
+    Answer ShowErrorList(TErrorsDlg& dialog) override;
 
 private:
     QTextStream& m_Err;

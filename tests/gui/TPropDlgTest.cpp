@@ -121,6 +121,7 @@ public:
         folderTitles.push_back(title);
         return m_Inner.ChooseFolder(title, folder);
     }
+    Answer ShowErrorList(TErrorsDlg& dialog) override { return m_Inner.ShowErrorList(dialog); }
 
     std::vector<FileRequest> requests;
     QStringList folderTitles;
@@ -485,8 +486,9 @@ TEST(TPropDlgTest, SaveWritesEveryKey)
     expected.Control.DisableWarning = true;
 
     // The new paths are loaded at once; neither file exists.
-    scripted.ExpectMessage("Не удается загрузить справочник банков! Проверьте путь указанный в настройках: "
-                           "/data/bnkseek.dbf")
+    scripted
+        .ExpectMessage("Не удается загрузить справочник банков! Проверьте путь указанный в настройках: "
+                       "/data/bnkseek.dbf")
         .ExpectMessage("Не удается загрузить файл со списком террористов/экстремистов! Проверьте путь указанный в "
                        "настройках: /data/terror.dbf");
     Click(*dialog, "OKBtn");

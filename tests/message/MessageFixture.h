@@ -33,6 +33,8 @@ protected:
     void SetUp() override
     {
         store = KeyedStore::Open(work.File("mirta.db"));
+        work.CopyData(QStringLiteral("oper.txt"));
+        work.CopyData(QStringLiteral("okato.txt"));
         LoadCodeList(QStringLiteral(MIRTA_DATA_DIR "/docspers.txt"), PersonDocs());
         StayDocs() = CodeList{{QStringLiteral("32 - Виза"), QStringLiteral("33 - Вид на жительство"),
                                QStringLiteral("34 - Разрешение на временное проживание")},
@@ -63,6 +65,14 @@ protected:
         form->InitNewMessage();
         form->ApplyDisplayRules();
         return form;
+    }
+
+    // Every control group off: the save commands then pass the control (a message without a branch).
+    static void ControlOff(TForm2& form)
+    {
+        ControlOptions off;
+        off.flags.fill(false);
+        form.SetControlOptions(off);
     }
 
     // The stored message, loaded into a fresh object.

@@ -372,6 +372,7 @@ TEST_F(TForm2RulesTest, BranchConversionAndTextsWithoutLineBreaks)
 TEST_F(TForm2RulesTest, CloseAsksToSaveAChangedMessage)
 {
     auto form = NewMessage();
+    ControlOff(*form);
     EXPECT_TRUE(form->Close());
     form->SetText("NAMEU0", "x");
     ScriptedDialogs dialogs;
@@ -383,23 +384,19 @@ TEST_F(TForm2RulesTest, CloseAsksToSaveAChangedMessage)
     EXPECT_FALSE(form->Modified());
 }
 
-TEST_F(TForm2RulesTest, SaveWaitsForTheDirectoriesAndForAPassingControl)
+TEST_F(TForm2RulesTest, SaveWaitsForTheDirectories)
 {
     bool loading = true;
     MessageLookups lookups;
     lookups.isDirectoryLoading = [&] { return loading; };
     InstallMessageLookups(lookups);
     auto form = NewMessage();
-    EXPECT_FALSE(form->OnSave());
+    ControlOff(*form);
+    EXPECT_EQ(form->OnSave(), SaveOutcome::StayOpen);
+    EXPECT_EQ(form->SaveMessageAsNew(), false);
     EXPECT_EQ(Count(kMessageTable), 0);
     loading = false;
-    form->checkMessage = [](TForm2& object) { return !object.Field("NAMEU0").text.isEmpty(); };
-    EXPECT_FALSE(form->OnSave());
-    form->SetStopFlag(true);
-    form->SetUseMode(2);
-    EXPECT_FALSE(form->OnSave()) << "batch control stops without saving";
-    form->SetUseMode(1);
-    EXPECT_TRUE(form->OnSave()) << "an import saves with its errors when stopped";
+    EXPECT_EQ(form->OnSave(), SaveOutcome::Saved);
     EXPECT_EQ(Count(kMessageTable), 1);
 }
 

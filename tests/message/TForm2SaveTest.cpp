@@ -161,9 +161,10 @@ TEST_F(TForm2SaveTest, SentMessageAsksWhatToDoWithAction)
         messages->Post();
         auto form = Open(id);
         form->SetText("m_Ground", "Новое основание");
+        ControlOff(*form);
         ScriptedDialogs dialogs;
         dialogs.ExpectMessage("уже была выгружена в файл для КФМ", c.answer);
-        EXPECT_EQ(form->OnSave(), c.saved);
+        EXPECT_EQ(form->OnSave() == SaveOutcome::Saved, c.saved);
         EXPECT_EQ(dialogs.Boxes().at(0).caption, "Что будем делать с этой операцией?");
         EXPECT_EQ(M(id, "ACTION"), c.action);
         EXPECT_EQ(M(id, "STATUS"), c.status);
@@ -194,6 +195,7 @@ TEST_F(TForm2SaveTest, SaveAsNewLeavesTheLoadedRecordsAlone)
 
     auto form = Open(id);
     form->SetText("NAMEU3", "ООО Ромашка-2");
+    ControlOff(*form);
     ASSERT_TRUE(form->SaveMessageAsNew());
     const qint64 copy = messages->Bookmark();
     ASSERT_NE(copy, id);

@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 
+#include <QStringList>
 #include <deque>
 #include <vector>
 
@@ -19,6 +20,18 @@ public:
         unsigned buttons = 0;
     };
 
+    // A button of the error list window.
+    enum class ErrorPress { Ok, Cancel, Stop };
+    // An error list window as it was shown.
+    struct ErrorList
+    {
+        int mode = 0;
+        QStringList errors;
+        QString okCaption;
+        QString cancelCaption;
+        bool stopVisible = false;
+    };
+
     ScriptedDialogs();
     ~ScriptedDialogs() override;
 
@@ -28,6 +41,10 @@ public:
     ScriptedDialogs& ExpectOpenFiles(const QStringList& answer);
     ScriptedDialogs& ExpectSaveFile(const QString& answer);
     ScriptedDialogs& ExpectFolder(const QString& answer);
+    // The next error list window: the buttons are pressed in order until one closes it (a stop question they
+    // raise must be expected with ExpectMessage after this).
+    ScriptedDialogs& ExpectErrorList(std::vector<ErrorPress> presses);
+    const std::vector<ErrorList>& ErrorLists() const { return m_ErrorLists; }
 
     const std::vector<Box>& Boxes() const { return m_Boxes; }
     // True when every expectation has been met.
@@ -38,9 +55,10 @@ public:
     QStringList OpenFiles(const FileRequest& request) override;
     QString SaveFile(const FileRequest& request) override;
     QString ChooseFolder(const QString& title, const QString& folder) override;
+    Answer ShowErrorList(TErrorsDlg& dialog) override;
 
 private:
-    enum class Kind { Message, Input, OpenFiles, SaveFile, Folder };
+    enum class Kind { Message, Input, OpenFiles, SaveFile, Folder, ErrorList };
     struct Step
     {
         Kind kind;
@@ -48,11 +66,13 @@ private:
         Answer answer = Answer::Ok;
         std::optional<QString> text;
         QStringList files;
+        std::vector<ErrorPress> presses;
     };
     // The next step, when it is of this kind; fails the test otherwise.
     std::optional<Step> Take(Kind kind, const QString& what);
 
     std::deque<Step> m_Script;
     std::vector<Box> m_Boxes;
+    std::vector<ErrorList> m_ErrorLists;
     Dialogs* m_Previous = nullptr;
 };

@@ -1,0 +1,115 @@
+#include "exchange/ImportMapping.h"
+
+#include "exchange/dbf/DbfFile.h"
+#include "store/MessageTables.h"
+#include "store/TableCursor.h"
+#include "store/TableDictionary.h"
+
+#include <stdexcept>
+
+namespace {
+constexpr int kTables = 6;
+
+const TableDef& Table(int index)
+{
+    const QString name = index == 0 ? QString::fromLatin1(kMessageTable) : ParticipantTable(index - 1);
+    const TableDef* def = FindTable(name);
+    if (!def)
+        throw std::logic_error("message table missing from the dictionary");
+    return *def;
+}
+
+// Fields of the store's own bookkeeping, never taken from a file: the record's key and the links that the import
+// sets itself.
+bool IsOwnField(const QString& name)
+{
+    static const QStringList kOwn{QStringLiteral("ID"),   QStringLiteral("IDU0"), QStringLiteral("IDU1"),
+                                  QStringLiteral("IDU2"), QStringLiteral("IDU3"), QStringLiteral("IDU4")};
+    return kOwn.contains(name);
+}
+} // namespace
+
+bool ImportMapping::HasField(const TableDef& table, const QString& name)
+{
+    for (const FieldDef& field : table.fields) {
+        if (field.name == name)
+            return true;
+    }
+    return false;
+}
+
+ImportMapping::ImportMapping(const DbfFile& file)
+{
+    m_Refusal = true;
+    for (int i = 0; i < file.FieldCount(); ++i) {
+        const QString name = file.FieldName(i);
+        if (name == QLatin1String("VO"))
+            m_Refusal = false;
+        if (name == QLatin1String("NUMB_P"))
+            m_NumberField = i;
+        if (name == QLatin1String("DATE_P"))
+            m_DateField = i;
+        if (IsOwnField(name) || name == QLatin1String("NUMB_P") || name == QLatin1String("DATE_P")
+            || name == QLatin1String("ACTION"))
+            continue;
+        for (int table = 0; table < kTables; ++table) {
+            if (HasField(Table(table), name)) {
+                m_Targets.push_back({i, table, name});
+                break;
+            }
+        }
+    }
+    if (!m_Refusal)
+        return;
+    const TableDef& payer = Table(1);
+    for (int i = 0; i < file.FieldCount(); ++i) {
+        const QString name = file.FieldName(i);
+        const QString target = name == QLatin1String("MK") ? QStringLiteral("RESRV0") : name + u'0';
+        if (!IsOwnField(target) && HasField(payer, target))
+            m_Targets.push_back({i, 1, target});
+    }
+}
+
+void ImportMapping::ImportRecord(const DbfFile& file, const Tables& tables, bool keepNumbers, const QDate& today) const
+{
+    std::array<TableCursor*, kTables> cursors{&tables.messages};
+    for (int n = 0; n < 5; ++n)
+        cursors[static_cast<size_t>(n + 1)] = tables.participants[static_cast<size_t>(n)];
+    for (TableCursor* cursor : cursors)
+        cursor->Append();
+    for (const Target& target : m_Targets)
+        cursors[static_cast<size_t>(target.table)]->Field(target.field).SetAsVariant(file.Value(target.fileField));
+
+    TableCursor& message = tables.messages;
+    if (keepNumbers && m_NumberField >= 0)
+        message.Field(QStringLiteral("NUMB_P")).SetAsVariant(file.Value(m_NumberField));
+    else
+        message.Field(QStringLiteral("NUMB_P")).SetAsInteger(0);
+    if (keepNumbers && m_DateField >= 0)
+        message.Field(QStringLiteral("DATE_P")).SetAsVariant(file.Value(m_DateField));
+    else
+        message.Field(QStringLiteral("DATE_P")).SetAsDate(today);
+    message.Field(QStringLiteral("ACTION")).SetAsString(QStringLiteral("1"));
+    if (m_Refusal)
+        message.Field(QStringLiteral("VO")).SetAsString(QStringLiteral("0000"));
+
+    for (int n = 0; n < 5; ++n) {
+        TableCursor& participant = *tables.participants[static_cast<size_t>(n)];
+        try {
+            participant.Post();
+        } catch (...) {
+            // The participants not yet posted and the message are dropped; those posted stay.
+            for (int rest = n; rest < 5; ++rest)
+                tables.participants[static_cast<size_t>(rest)]->Cancel();
+            message.Cancel();
+            throw;
+        }
+        message.Field(QStringLiteral("IDU%1").arg(n)).SetAsInteger(participant.Field(QStringLiteral("ID")).AsInteger());
+    }
+    try {
+        message.Post();
+    } catch (...) {
+        message.Cancel();
+        throw;
+    }
+}

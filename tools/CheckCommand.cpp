@@ -1,0 +1,192 @@
+#include "tools/CheckCommand.h"
+
+#include "app/CodeLists.h"
+#include "app/Settings.h"
+#include "common/Clock.h"
+#include "common/Paths.h"
+#include "control/ControlDirectories.h"
+#include "control/TerrorList.h"
+#include "directories/BankDirectory.h"
+#include "directories/CodeDirectories.h"
+#include "exchange/ImportMapping.h"
+#include "exchange/dbf/DbfFile.h"
+#include "message/TForm2.h"
+#include "store/KeyedStore.h"
+#include "store/MessageTables.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
+#include "tools/DbfDump.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+const char* const kUsage = "Usage: mirta-tool check FILE.dbf [--workdir DIR] [--today YYYY-MM-DD]\n";
+
+// Records checked between two commits of the scratch store.
+constexpr int kRecordsPerTransaction = 500;
+
+struct Options
+{
+    QString file;
+    QString workdir;
+    QDate today;
+};
+
+bool ParseOptions(const QStringList& arguments, Options& options)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if ((argument == QLatin1String("--workdir") || argument == QLatin1String("--today"))
+            && i + 1 < arguments.size()) {
+            const QString& value = arguments[++i];
+            if (argument == QLatin1String("--workdir")) {
+                options.workdir = value;
+            } else {
+                options.today = QDate::fromString(value, Qt::ISODate);
+                if (!options.today.isValid())
+                    return false;
+            }
+        } else if (argument.startsWith(u'-') || !options.file.isEmpty()) {
+            return false;
+        } else {
+            options.file = argument;
+        }
+    }
+    return !options.file.isEmpty();
+}
+
+void Report(const std::optional<LoadFailure>& failure, QTextStream& err)
+{
+    if (failure)
+        err << failure->caption << ": " << failure->text << '\n';
+}
+
+// The bank directory and the terrorist list from the paths of the settings, read here and now; a list that
+// cannot be read is reported and counts as not loaded.
+void LoadLists(QTextStream& err)
+{
+    try {
+        Report(LoadBankDirectoryQuietly(), err);
+    } catch (const DbfError& error) {
+        err << error.Message() << '\n';
+        UpdateShared([](SharedValues& shared) { shared.Sprav.clear(); });
+    }
+    Report(LoadTerrorListQuietly(), err);
+}
+
+class Checker
+{
+public:
+    Checker(KeyedStore& scratch, std::shared_ptr<const ControlDirectories> directories, const Settings& settings)
+        : m_Store(scratch), m_Messages(scratch, QString::fromLatin1(kMessageTable))
+    {
+        for (int n = 0; n < 5; ++n)
+            m_Participants[static_cast<size_t>(n)] = std::make_unique<TableCursor>(scratch, ParticipantTable(n));
+        m_Form = TForm2::CreateMessageObject(m_Messages, false, false);
+        m_Form->SetControlOptions(settings.Control);
+        m_Form->UseControlDirectories(std::move(directories));
+    }
+
+    // The errors of the file's current record.
+    QStringList Check(const DbfFile& file, const ImportMapping& mapping)
+    {
+        ImportMapping::Tables tables{m_Messages, {}};
+        for (int n = 0; n < 5; ++n)
+            tables.participants[static_cast<size_t>(n)] = m_Participants[static_cast<size_t>(n)].get();
+        mapping.ImportRecord(file, tables, false, Today());
+        m_Form->ResetMessageObject();
+        m_Form->SetUseMode(1);
+        m_Form->LoadMessage();
+        m_Form->CheckMessage(false);
+        return m_Form->ControlErrors();
+    }
+
+private:
+    KeyedStore& m_Store;
+    TableCursor m_Messages;
+    std::array<std::unique_ptr<TableCursor>, 5> m_Participants;
+    std::unique_ptr<TForm2> m_Form;
+};
+
+QString JsonLine(qint64 record, const QStringList& errors)
+{
+    QString line = QStringLiteral("{\"record\": %1, \"errors\": [").arg(record);
+    for (qsizetype i = 0; i < errors.size(); ++i) {
+        if (i)
+            line += QLatin1String(", ");
+        line += JsonString(errors[i]);
+    }
+    return line + QLatin1String("]}");
+}
+} // namespace
+
+int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    Options options;
+    if (!ParseOptions(arguments, options)) {
+        err << kUsage;
+        return 1;
+    }
+    const QString filePath = QFileInfo(options.file).absoluteFilePath();
+    if (!options.workdir.isEmpty() && !QDir::setCurrent(options.workdir)) {
+        err << "Cannot open the working folder " << options.workdir << '\n';
+        return 2;
+    }
+    if (!QFileInfo(SettingsFilePath()).isFile()) {
+        err << "The working folder has no Mirta.ini: " << QDir::currentPath() << '\n';
+        return 2;
+    }
+    if (options.today.isValid())
+        SetFixedToday(options.today);
+
+    try {
+        Settings settings;
+        LoadSettings(settings);
+        LoadDocumentCodeLists();
+        LoadLists(err);
+
+        auto file = DbfFile::Open({}, filePath);
+        const ImportMapping mapping(*file);
+
+        // Currencies and countries from the working folder's database, or the shipped ones of a new database.
+        QTemporaryDir scratchDir;
+        if (!scratchDir.isValid()) {
+            err << "Cannot create a temporary folder: " << scratchDir.errorString() << '\n';
+            return 2;
+        }
+        auto scratch = KeyedStore::Open(scratchDir.filePath(QStringLiteral("check.db")));
+        const QString database = WorkingFile(QStringLiteral("mirta.db"));
+        std::unique_ptr<KeyedStore> working;
+        if (QFileInfo(database).isFile())
+            working = KeyedStore::Open(database);
+        auto directories = ControlDirectories::Open(working ? *working : *scratch);
+        working.reset();
+
+        Checker checker(*scratch, std::move(directories), settings);
+        bool allPassed = true;
+        qint64 record = 0;
+        while (!file->Eof()) {
+            KeyedStore::Transaction transaction(*scratch);
+            for (int i = 0; i < kRecordsPerTransaction && !file->Eof(); ++i, file->Next()) {
+                const QStringList errors = checker.Check(*file, mapping);
+                allPassed = allPassed && errors.isEmpty();
+                out << JsonLine(++record, errors) << '\n';
+            }
+            transaction.Commit();
+        }
+        out.flush();
+        return allPassed ? 0 : 1;
+    } catch (const DbfError& error) {
+        out.flush();
+        err << error.Message() << '\n';
+        if (!error.Detail().isEmpty())
+            err << error.Detail() << '\n';
+    } catch (const std::exception& error) {
+        out.flush();
+        err << QString::fromUtf8(error.what()) << '\n';
+    }
+    return 2;
+}
