@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "common/Clock.h"
 #include "common/Paths.h"
+#include "control/AccountKeyLibrary.h"
 #include "control/ControlDirectories.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"
@@ -130,6 +131,13 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         err << kUsage;
         return 1;
     }
+    // The account keys are computed by numtext beside the tool, as beside the program.
+    if (!BoundCalcKey()) {
+        if (const QString failure = BindCalcKey(ProgramDir()); !failure.isEmpty()) {
+            err << failure << '\n';
+            return 2;
+        }
+    }
     const QString filePath = QFileInfo(options.file).absoluteFilePath();
     if (!options.workdir.isEmpty() && !QDir::setCurrent(options.workdir)) {
         err << "Cannot open the working folder " << options.workdir << '\n';
@@ -139,8 +147,16 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         err << "The working folder has no Mirta.ini: " << QDir::currentPath() << '\n';
         return 2;
     }
-    if (options.today.isValid())
-        SetFixedToday(options.today);
+    // The date the control measures against; the system's again when the command ends.
+    struct TodayScope
+    {
+        explicit TodayScope(const QDate& date)
+        {
+            if (date.isValid())
+                SetFixedToday(date);
+        }
+        ~TodayScope() { SetFixedToday(std::nullopt); }
+    } today(options.today);
 
     try {
         Settings settings;

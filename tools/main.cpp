@@ -1,3 +1,4 @@
+#include "common/Paths.h"
 #include "tools/MirtaTool.h"
 #include "tools/PrintingDialogs.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    SetProgramDir(QCoreApplication::applicationDirPath());
     QTextStream out(stdout);
     QTextStream err(stderr);
     PrintingDialogs dialogs(err);

@@ -1,0 +1,222 @@
+// `mirta-tool check` and the import's field mapping under it, on small files of the exchange layouts.
+
+#include "DbfFixture.h"
+#include "TempWorkDir.h"
+#include "ToolRun.h"
+#include "app/Settings.h"
+#include "control/AccountKeyLibrary.h"
+#include "exchange/ImportMapping.h"
+#include "store/KeyedStore.h"
+#include "store/MessageTables.h"
+#include "store/TableCursor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kCommon = QStringLiteral(MIRTA_TEST_DATA_DIR "/control/common/");
+
+// The fields of an operation record that the sound message of the control's golden cases fills.
+std::vector<std::pair<QString, QString>> BaseRecord()
+{
+    std::vector<std::pair<QString, QString>> fields;
+    QFile file(kCommon + QStringLiteral("base.txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        fields.emplace_back(line.section(u'=', 0, 0), line.section(u'=', 1));
+    return fields;
+}
+
+// A DBF file of text fields (dates as D) holding the records; every record names the same fields.
+void WriteRecords(const QString& path, const std::vector<std::vector<std::pair<QString, QString>>>& records)
+{
+    std::vector<DbfField> fields;
+    for (const auto& [name, value] : records.front()) {
+        const bool date =
+            name == QLatin1String("DATA") || name == QLatin1String("DATE_P") || name.startsWith(QLatin1String("GR"));
+        fields.push_back(DbfFieldOf(name.toLatin1().constData(), date ? 'D' : 'C', date ? 8 : 60));
+    }
+    DbfFile::Create(path, fields);
+    auto file = DbfFile::Open({}, path, false);
+    for (const auto& record : records) {
+        file->Append();
+        for (int i = 0; i < static_cast<int>(record.size()); ++i) {
+            if (fields[static_cast<size_t>(i)].type == 'D')
+                file->SetDate(i, QDate::fromString(record[static_cast<size_t>(i)].second, Qt::ISODate));
+            else
+                file->SetString(i, record[static_cast<size_t>(i)].second);
+        }
+        file->Post();
+    }
+    file->Close();
+}
+
+class CheckCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(BindCalcKey(QFileInfo(QStringLiteral(NUMTEXT_LIBRARY)).absolutePath()), QString());
+        for (const char* name : {"Mirta.ini", "oper.txt", "docspers.txt", "docsstay.txt"})
+            ASSERT_TRUE(QFile::copy(kCommon + QLatin1String(name), work.File(QLatin1String(name))));
+        work.CopyData(QStringLiteral("okato.txt"));
+    }
+
+    void TearDown() override
+    {
+        const SharedValues kept = m_Shared;
+        UpdateShared([&](SharedValues& s) { s = kept; });
+    }
+
+    ToolRun Check(const QString& file, const QString& workdir)
+    {
+        return Tool({QStringLiteral("check"), file, QStringLiteral("--workdir"), workdir, QStringLiteral("--today"),
+                     QStringLiteral("2026-12-10")});
+    }
+
+    TempWorkDir work;
+    SharedValues m_Shared = Shared();
+};
+
+TEST_F(CheckCommandTest, OneLinePerRecordWithTheErrorsInOrder)
+{
+    auto good = BaseRecord();
+    auto bad = good;
+    for (auto& [name, value] : bad) {
+        if (name == QLatin1String("ACC_B0"))
+            value = QStringLiteral("40702810000000001234");
+        if (name == QLatin1String("NAMEU3"))
+            value = QStringLiteral("Ли");
+    }
+    const QString file = work.File(QStringLiteral("operations.dbf"));
+    WriteRecords(file, {good, bad, good});
+    const ToolRun run = Check(file, work.Path());
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("{\"record\": 1, \"errors\": []}\n"
+                                      "{\"record\": 2, \"errors\": [\"Неверный ключ в счете плательщика!\", "
+                                      "\"Отсутствует наименование/ФИО получателя!\"]}\n"
+                                      "{\"record\": 3, \"errors\": []}\n"));
+
+    WriteRecords(file, {good});
+    EXPECT_EQ(Check(file, work.Path()).code, 0);
+}
+
+TEST_F(CheckCommandTest, UnreadableFileOrFolderExitsWithTwo)
+{
+    const QString file = work.File(QStringLiteral("operations.dbf"));
+    WriteRecords(file, {BaseRecord()});
+
+    const ToolRun missingFile = Check(work.File(QStringLiteral("none.dbf")), work.Path());
+    EXPECT_EQ(missingFile.code, 2);
+    EXPECT_FALSE(missingFile.err.isEmpty());
+    EXPECT_TRUE(missingFile.out.isEmpty());
+
+    EXPECT_EQ(Check(file, work.File(QStringLiteral("no-such-folder"))).code, 2);
+
+    ASSERT_TRUE(QFile::remove(work.File(QStringLiteral("oper.txt"))));
+    const ToolRun noCodes = Check(file, work.Path());
+    EXPECT_EQ(noCodes.code, 2);
+    EXPECT_TRUE(noCodes.err.contains(QStringLiteral("oper.txt")));
+
+    ASSERT_TRUE(QFile::remove(work.File(QStringLiteral("Mirta.ini"))));
+    const ToolRun noSettings = Check(file, work.Path());
+    EXPECT_EQ(noSettings.code, 2);
+    EXPECT_TRUE(noSettings.err.contains(QStringLiteral("Mirta.ini")));
+}
+
+// The mapping itself: which table each field of a file reaches, and the fields the import sets itself.
+class ImportMappingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store = KeyedStore::Open(work.File(QStringLiteral("mirta.db")));
+        messages = std::make_unique<TableCursor>(*store, QString::fromLatin1(kMessageTable));
+        for (int n = 0; n < 5; ++n)
+            participants[static_cast<size_t>(n)] = std::make_unique<TableCursor>(*store, ParticipantTable(n));
+    }
+
+    // Imports the first record of the file; the message cursor stays on the new message.
+    void Import(const QString& path, bool keepNumbers)
+    {
+        auto file = DbfFile::Open({}, path);
+        const ImportMapping mapping(*file);
+        ImportMapping::Tables tables{*messages, {}};
+        for (int n = 0; n < 5; ++n)
+            tables.participants[static_cast<size_t>(n)] = participants[static_cast<size_t>(n)].get();
+        mapping.ImportRecord(*file, tables, keepNumbers, QDate(2026, 12, 10));
+    }
+
+    QString M(const char* field) { return messages->Field(QLatin1String(field)).AsString(); }
+    QString U(int n, const char* field)
+    {
+        TableCursor& table = *participants[static_cast<size_t>(n)];
+        EXPECT_TRUE(table.GotoBookmark(messages->Field(QStringLiteral("IDU%1").arg(n)).AsInteger()));
+        return table.Field(QLatin1String(field)).AsString();
+    }
+
+    TempWorkDir work;
+    std::unique_ptr<KeyedStore> store;
+    std::unique_ptr<TableCursor> messages;
+    std::array<std::unique_ptr<TableCursor>, 5> participants;
+};
+
+TEST_F(ImportMappingTest, OperationFileFieldsGoToTheirTables)
+{
+    const QString path = work.File(QStringLiteral("ops.dbf"));
+    DbfFile::Create(path, {TextField("VO", 4), TextField("ACTION", 1), DbfFieldOf("NUMB_P", 'N', 10),
+                           DbfFieldOf("DATE_P", 'D', 8), TextField("NAMEU0", 40), TextField("NAMEU3", 40),
+                           TextField("BIK_B3", 9), TextField("ID", 5), TextField("UNKNOWN", 5)});
+    auto file = DbfFile::Open({}, path, false);
+    file->Append();
+    for (const auto& [field, value] : std::vector<std::pair<int, QString>>{
+             {0, "1001"}, {1, "3"}, {4, "ООО Ромашка"}, {5, "ООО Лютик"}, {6, "044525225"}, {7, "77777"}, {8, "x"}})
+        file->SetString(field, value);
+    file->SetInteger(2, 42);
+    file->SetDate(3, QDate(2025, 1, 15));
+    file->Post();
+    file->Close();
+    file.reset();
+
+    Import(path, false);
+    EXPECT_EQ(M("VO"), "1001");
+    EXPECT_EQ(M("ACTION"), "1");
+    EXPECT_EQ(M("NUMB_P"), "0");
+    EXPECT_EQ(messages->Field(QStringLiteral("DATE_P")).AsDate(), QDate(2026, 12, 10));
+    EXPECT_NE(M("ID"), "77777");
+    EXPECT_EQ(U(0, "NAMEU0"), "ООО Ромашка");
+    EXPECT_EQ(U(3, "NAMEU3"), "ООО Лютик");
+    EXPECT_EQ(U(3, "BIK_B3"), "044525225");
+
+    Import(path, true);
+    EXPECT_EQ(M("NUMB_P"), "42");
+    EXPECT_EQ(messages->Field(QStringLiteral("DATE_P")).AsDate(), QDate(2025, 1, 15));
+}
+
+TEST_F(ImportMappingTest, RefusalFileFieldsReachTheClient)
+{
+    const QString path = work.File(QStringLiteral("refusal.dbf"));
+    DbfFile::Create(path, {DbfFieldOf("TU", 'N', 1), TextField("NAMEU", 40), TextField("ND", 12), TextField("MK", 1),
+                           TextField("PRIM", 40), TextField("KODCR", 5), TextField("BIK_S", 9)});
+    auto file = DbfFile::Open({}, path, false);
+    file->Append();
+    file->SetInteger(0, 2);
+    for (const auto& [field, value] : std::vector<std::pair<int, QString>>{
+             {1, "Иванов Иван"}, {2, "771234567859"}, {3, "3"}, {4, "основание"}, {5, "64300"}, {6, "044525999"}})
+        file->SetString(field, value);
+    file->Post();
+    file->Close();
+    file.reset();
+
+    Import(path, false);
+    EXPECT_EQ(M("VO"), "0000");
+    EXPECT_EQ(M("BIK_S"), "044525999");
+    EXPECT_EQ(M("PRIM_1"), "");
+    EXPECT_EQ(U(0, "TU0"), "2");
+    EXPECT_EQ(U(0, "NAMEU0"), "Иванов Иван");
+    EXPECT_EQ(U(0, "ND0"), "771234567859");
+    EXPECT_EQ(U(0, "KODCR0"), "64300");
+    EXPECT_EQ(U(0, "RESRV02"), "") << "MK lands in RESRV0, which the payer's table does not have";
+}
+} // namespace
