@@ -93,4 +93,5 @@ inline void WriteExchangeFile(const QString& path, int records)
         }
         file->Post();
     }
+    file->Close(); // the last block is written here; a failure is thrown, not lost
 }

@@ -11,14 +11,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
 constexpr char kTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
-constexpr qint64 kBlockBytes = 256 * 1024;
+constexpr qint64 kBlockBytes = 256 * 1024; // records read at a time, and collected before a write
 
 bool IsLevel7(unsigned char version)
 {
@@ -138,18 +137,42 @@ std::unique_ptr<DbfFile> DbfFile::Open(const QString& folder, const QString& fil
     }
     file->m_FileSize = file->m_File.size();
     file->ReadHeader();
+    file->m_WrittenCount = file->m_StoredCount;
     file->First();
     return file;
 }
 
-DbfFile::~DbfFile() = default;
+DbfFile::~DbfFile()
+{
+    try {
+        Flush();
+    } catch (...) {
+        // Nowhere to report it from here; writers that must know call Close.
+    }
+}
 
 void DbfFile::Close()
 {
-    m_File.close();
-    m_Block.clear();
-    m_Eof = true;
-    m_Appending = false;
+    const auto release = [this] {
+        m_File.close();
+        m_Block.clear();
+        m_BlockCount = 0;
+        // Whatever could not be written is gone with the file.
+        m_WriteBuffer = {};
+        if (m_StoredCount != m_WrittenCount) {
+            m_StoredCount = m_WrittenCount;
+            m_LiveCount = -1;
+        }
+        m_Eof = true;
+        m_Appending = false;
+    };
+    try {
+        Flush();
+    } catch (const DbfError&) {
+        release();
+        throw;
+    }
+    release();
 }
 
 void DbfFile::Fail(DbfFault fault, const QString& what) const
@@ -250,12 +273,10 @@ void DbfFile::ReadHeader()
     }
 }
 
-const DbfField& DbfFile::FieldAt(int index) const
+void DbfFile::NoSuchField(int index) const
 {
-    if (index < 0 || index >= FieldCount())
-        throw DbfError(DbfFault::NoSuchField,
-                       QStringLiteral("Нет поля номер %1 в файле \"%2\".").arg(index).arg(m_FileName), {});
-    return m_Fields[static_cast<size_t>(index)];
+    throw DbfError(DbfFault::NoSuchField,
+                   QStringLiteral("Нет поля номер %1 в файле \"%2\".").arg(index).arg(m_FileName), {});
 }
 
 int DbfFile::FieldIndex(const QString& name) const
@@ -278,6 +299,7 @@ void DbfFile::LoadRecord(qint64 number)
 {
     if (number >= m_BlockFirst && number < m_BlockFirst + m_BlockCount)
         return;
+    Flush(); // records still collected are read from the file like the rest
     const qint64 count = std::min(std::max<qint64>(1, kBlockBytes / m_RecordSize), m_StoredCount - number);
     const qint64 bytes = count * m_RecordSize;
     m_Block.resize(bytes);
@@ -485,7 +507,9 @@ void DbfFile::Append()
 {
     if (m_ReadOnly)
         throw DbfError(DbfFault::WrongUse, QStringLiteral("Файл \"%1\" открыт только для чтения.").arg(m_FileName), {});
-    m_NewRecord = QByteArray(m_RecordSize, ' ');
+    if (!m_File.isOpen())
+        throw DbfError(DbfFault::WrongUse, QStringLiteral("Файл \"%1\" закрыт.").arg(m_FileName), {});
+    m_NewRecord.fill(' ', m_RecordSize); // the same memory record after record
     m_Appending = true;
 }
 
@@ -559,8 +583,10 @@ void DbfFile::SetFloat(int field, double value)
         SetInteger(field, static_cast<qint64>(std::llround(value)));
         return;
     }
+    // to_chars writes what printf's "%.*f" does, without its cost.
     char text[400];
-    int length = std::snprintf(text, sizeof text, "%.*f", std::min(f.decimals, 50), value);
+    int length = static_cast<int>(
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::min(f.decimals, 50)).ptr - text);
     if (text[0] == '-' && std::strspn(text + 1, "0.") == static_cast<size_t>(length - 1)) {
         std::memmove(text, text + 1, static_cast<size_t>(length)); // no "-0.00"
         --length;
@@ -581,23 +607,40 @@ void DbfFile::SetFloat(int field, double value)
 void DbfFile::SetDate(int field, const QDate& value)
 {
     const DbfField& f = FieldAt(field);
-    if (!value.isValid() || value == ZeroDate() || value.year() < 1 || value.year() > 9999) {
+    // Julian day numbers of 1 January 1 and 31 December 9999; QDate would work out a year for every comparison.
+    constexpr qint64 kFirstDay = 1721426;
+    constexpr qint64 kLastDay = 5373484;
+    static const qint64 zeroDay = ZeroDate().toJulianDay();
+    const qint64 julianDay = value.toJulianDay(); // that of an invalid date lies outside the range
+    if (julianDay < kFirstDay || julianDay > kLastDay || julianDay == zeroDay) {
         SetBlank(field);
         return;
     }
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    value.getDate(&year, &month, &day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    // "yyyymmdd"; the parts from the day number by Fliegel and Van Flandern.
+    qint64 l = julianDay + 68569;
+    const qint64 n = 4 * l / 146097;
+    l -= (146097 * n + 3) / 4;
+    const qint64 k = 4000 * (l + 1) / 1461001;
+    l = l - 1461 * k / 4 + 31;
+    const qint64 j = 80 * l / 2447;
+    const int day = static_cast<int>(l - 2447 * j / 80);
+    l = j / 11;
+    const int month = static_cast<int>(j + 2 - 12 * l);
+    int year = static_cast<int>(100 * (n - 49) + k + l);
+    char text[8];
+    for (int i = 3; i >= 0; --i, year /= 10)
+        text[i] = static_cast<char>('0' + year % 10);
+    text[4] = static_cast<char>('0' + month / 10);
+    text[5] = static_cast<char>('0' + month % 10);
+    text[6] = static_cast<char>('0' + day / 10);
+    text[7] = static_cast<char>('0' + day % 10);
     if (f.type != 'D') {
-        SetString(field, QString::fromLatin1(text));
+        SetString(field, QString::fromLatin1(text, sizeof text));
         return;
     }
     char* out = NewRecordField(field, "SetDate");
     std::memset(out, ' ', static_cast<size_t>(f.length));
-    std::memcpy(out, text, std::min<size_t>(8, static_cast<size_t>(f.length)));
+    std::memcpy(out, text, std::min<size_t>(sizeof text, static_cast<size_t>(f.length)));
 }
 
 void DbfFile::SetBoolean(int field, bool value)
@@ -609,16 +652,17 @@ void DbfFile::SetBoolean(int field, bool value)
 
 void DbfFile::WriteAt(qint64 position, const char* data, qint64 size)
 {
-    // Positioned writes on the descriptor: two calls a record, no seeking.
+    // Positioned writes on the descriptor: no seeking.
     const int fd = m_File.handle();
     while (size > 0) {
+        errno = 0;
         const ssize_t written = fd < 0 ? -1 : ::pwrite(fd, data, static_cast<size_t>(size), position);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            throw DbfError(DbfFault::Io,
-                           QStringLiteral("Не удалось записать файл \"%1\": %2")
-                               .arg(m_FileName, QString::fromLocal8Bit(std::strerror(errno))),
+            const QString reason = fd < 0 ? QStringLiteral("файл закрыт")
+                                          : QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+            throw DbfError(DbfFault::Io, QStringLiteral("Не удалось записать файл \"%1\": %2").arg(m_FileName, reason),
                            {});
         }
         data += written;
@@ -634,24 +678,42 @@ void DbfFile::Post()
                        {});
     if (m_StoredCount >= 0xFFFFFFFF)
         throw DbfError(DbfFault::ValueDoesNotFit, QStringLiteral("Файл \"%1\" полон.").arg(m_FileName), {});
-    m_NewRecord.append(kEndOfFile);
-    const qint64 position = m_HeaderSize + m_StoredCount * m_RecordSize;
-    WriteAt(position, m_NewRecord.constData(), m_NewRecord.size());
-    m_NewRecord.chop(1);
+    if (!m_WriteBuffer.empty() && static_cast<qint64>(m_WriteBuffer.size()) + m_RecordSize > kBlockBytes)
+        Flush();
+    if (m_WriteBuffer.capacity() == 0)
+        m_WriteBuffer.reserve(static_cast<size_t>(std::max(kBlockBytes, m_RecordSize) + 1)); // and the end-of-file byte
+    m_WriteBuffer.insert(m_WriteBuffer.end(), m_NewRecord.cbegin(), m_NewRecord.cend());
     ++m_StoredCount;
-    m_FileSize = std::max(m_FileSize, position + m_RecordSize + 1);
     // Today() asks the system for its time zone at every call; a run of appends takes the day it started on.
     if (!m_AppendDay.isValid())
         m_AppendDay = Today();
-    const QDate today = m_AppendDay;
-    char header[7];
-    PutDate(header, today);
-    Put32(header + 3, static_cast<quint32>(m_StoredCount));
-    WriteAt(1, header, sizeof header);
-    m_LastUpdate = today;
+    m_LastUpdate = m_AppendDay;
     if (m_LiveCount >= 0)
         ++m_LiveCount;
     m_Appending = false;
     if (m_Eof)
         m_Current = m_StoredCount; // Next from the end stays at the end
+}
+
+void DbfFile::Flush()
+{
+    if (m_WriteBuffer.empty())
+        return;
+    // The records with the end-of-file byte after them in one write, then the date and the count of the header.
+    const qint64 position = m_HeaderSize + m_WrittenCount * m_RecordSize;
+    char header[7];
+    PutDate(header, m_LastUpdate);
+    Put32(header + 3, static_cast<quint32>(m_StoredCount));
+    m_WriteBuffer.push_back(kEndOfFile);
+    const qint64 bytes = static_cast<qint64>(m_WriteBuffer.size());
+    try {
+        WriteAt(position, m_WriteBuffer.data(), bytes);
+        WriteAt(1, header, sizeof header);
+    } catch (const DbfError&) {
+        m_WriteBuffer.pop_back(); // kept whole for another try, which writes the same bytes at the same place
+        throw;
+    }
+    m_WriteBuffer.clear();
+    m_WrittenCount = m_StoredCount;
+    m_FileSize = std::max(m_FileSize, position + bytes);
 }

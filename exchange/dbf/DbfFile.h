@@ -35,9 +35,11 @@ public:
     // Writes a table with no records. Throws DbfError when the file cannot be written.
     static void Create(const QString& path, const std::vector<DbfField>& fields, const DbfCreateOptions& options = {});
 
+    // Writes what is still collected (see Post); an error is swallowed here, so a writer calls Close to learn of it.
     ~DbfFile();
     DbfFile(const DbfFile&) = delete;
     DbfFile& operator=(const DbfFile&) = delete;
+    // Flushes and closes the file. The file is closed even when the flush fails; then DbfError is thrown.
     void Close();
 
     const QString& FileName() const { return m_FileName; }
@@ -80,8 +82,9 @@ public:
     QString AsString(const QString& name) const { return AsString(RequireField(name)); }
     QVariant Value(const QString& name) const { return Value(RequireField(name)); }
 
-    // Writing: Append starts a record with every field blank, the setters fill it, Post writes it at the end,
-    // followed by the end-of-file byte, and updates the record count and the date of the header.
+    // Writing: Append starts a record with every field blank, the setters fill it, Post adds it to the end. Posted
+    // records are collected and written a block at a time; every such write puts the end-of-file byte after them
+    // and the record count and the date into the header. Reading and moving about see posted records as stored.
     void Append();
     void SetBlank(int field);
     // "C": cut to the length. Other types take the text as it is written in a field of theirs.
@@ -92,14 +95,24 @@ public:
     // ZeroDate and an invalid date leave the field blank.
     void SetDate(int field, const QDate& value);
     void SetBoolean(int field, bool value);
+    // Throws DbfError when a full block cannot be written; the record is not posted then.
     void Post();
     bool Appending() const { return m_Appending; }
+    // Writes the posted records still collected. Throws DbfError when the file cannot be written; the records stay
+    // collected then, for another try.
+    void Flush();
 
 private:
     DbfFile() = default;
     void ReadHeader();
     [[noreturn]] void Fail(DbfFault fault, const QString& what) const;
-    const DbfField& FieldAt(int index) const;
+    const DbfField& FieldAt(int index) const
+    {
+        if (index < 0 || index >= FieldCount()) [[unlikely]]
+            NoSuchField(index);
+        return m_Fields[static_cast<size_t>(index)];
+    }
+    [[noreturn]] void NoSuchField(int index) const;
     const char* Record() const;
     char* NewRecordField(int field, const char* operation);
     void LoadRecord(qint64 number);
@@ -131,4 +144,6 @@ private:
 
     QByteArray m_NewRecord;
     bool m_Appending = false;
+    std::vector<char> m_WriteBuffer; // posted records that follow record m_WrittenCount, not yet in the file
+    qint64 m_WrittenCount = 0;       // records the file itself holds
 };

@@ -5,7 +5,9 @@
 #include "common/Dates.h"
 
 #include <QFile>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -45,6 +47,34 @@ QByteArray RawField(const QString& path, int record, int field)
     const DbfField& f = file->Fields()[static_cast<size_t>(field)];
     return bytes.mid(headerSize + record * recordSize + f.offset, f.length);
 }
+
+// Lowers the size this process may give a file, as a full disk would: a write past it fails with EFBIG (the
+// signal it would also raise is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        m_Handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_Saved);
+        rlimit lowered = m_Saved;
+        lowered.rlim_cur = static_cast<rlim_t>(bytes);
+        m_Lowered = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Saved);
+        std::signal(SIGXFSZ, m_Handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Lowered() const { return m_Lowered; }
+
+private:
+    rlimit m_Saved{};
+    void (*m_Handler)(int) = SIG_DFL;
+    bool m_Lowered = false;
+};
 
 class DbfFileTest : public ::testing::Test
 {
@@ -491,6 +521,110 @@ TEST_F(DbfFileTest, StreamsAFileLargerThanOneReadBlock)
         ASSERT_EQ(file->AsString(0), QStringLiteral("запись %1").arg(expected));
     }
     EXPECT_EQ(expected, count);
+}
+
+TEST_F(DbfFileTest, AppendedRecordsAreReadInTheSameFileAndCountedAfterClose)
+{
+    // 258-byte records: a thousand fill one write block, so the appends below cross several.
+    const QString path = work.File("appended.dbf");
+    DbfFile::Create(path, {DbfFieldOf("TEXT", 'C', 250), DbfFieldOf("NO", 'N', 7)});
+    const int headerSize = 32 + 2 * 32 + 1;
+    const int recordSize = 1 + 250 + 7;
+    auto file = DbfFile::Open({}, path, false);
+    int appended = 0;
+    const auto append = [&](int count) {
+        for (int end = appended + count; appended < end; ++appended) {
+            file->Append();
+            file->SetString(0, QStringLiteral("запись %1").arg(appended));
+            file->SetInteger(1, appended);
+            file->Post();
+        }
+    };
+    // Every record, in order, with what was written into it.
+    const auto expectAll = [&](const char* when) {
+        int seen = 0;
+        for (file->First(); !file->Eof(); file->Next(), ++seen) {
+            ASSERT_EQ(file->AsInteger(1), seen) << when;
+            ASSERT_EQ(file->AsString(0), QStringLiteral("запись %1").arg(seen)) << when;
+        }
+        EXPECT_EQ(seen, appended) << when;
+        EXPECT_EQ(file->StoredRecordCount(), appended) << when;
+    };
+
+    append(10);
+    expectAll("a few appended");
+    EXPECT_EQ(file->RecordCount(), 10);
+    append(2500);
+    expectAll("several blocks appended");
+    EXPECT_EQ(file->RecordCount(), 2510);
+
+    // A walk under way reaches a record posted during it.
+    file->First();
+    append(1);
+    int walked = 0;
+    for (; !file->Eof(); file->Next())
+        ++walked;
+    EXPECT_EQ(walked, appended);
+
+    file->Close();
+    const QByteArray bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), headerSize + appended * recordSize + 1);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    QByteArray dateAndCount("\x7E\x03\x0F\0\0\0\0", 7); // 2026-03-15
+    Put32(dateAndCount, 3, appended);
+    EXPECT_EQ(bytes.mid(1, 7), dateAndCount);
+    auto reread = DbfFile::Open({}, path);
+    EXPECT_EQ(reread->RecordCount(), appended);
+}
+
+TEST_F(DbfFileTest, AWriteThatFailsIsReportedByCloseAndPostButNotByTheDestructor)
+{
+    const QString path = work.File("full.dbf");
+    DbfFile::Create(path, {DbfFieldOf("TEXT", 'C', 250)});
+    FileSizeLimit limit(QFileInfo(path).size()); // not one record more fits
+    if (!limit.Lowered())
+        GTEST_SKIP() << "the file size limit cannot be lowered here";
+
+    const auto appendTo = [](DbfFile& file, int count) {
+        for (int i = 0; i < count; ++i) {
+            file.Append();
+            file.SetString(0, QStringLiteral("запись"));
+            file.Post();
+        }
+    };
+    {
+        auto file = DbfFile::Open({}, path, false);
+        appendTo(*file, 3); // collected, not yet written
+        try {
+            file->Close();
+            ADD_FAILURE() << "Close did not report the failed write";
+        } catch (const DbfError& error) {
+            EXPECT_EQ(error.Fault(), DbfFault::Io);
+            EXPECT_TRUE(error.Message().contains(path)) << error.what();
+        }
+    }
+    {
+        // Posting past a full block writes it; the record that found no room is not posted.
+        auto file = DbfFile::Open({}, path, false);
+        qint64 posted = 0;
+        bool refused = false;
+        while (!refused && posted < 2000) {
+            try {
+                appendTo(*file, 1);
+                ++posted;
+            } catch (const DbfError& error) {
+                refused = true;
+                EXPECT_EQ(error.Fault(), DbfFault::Io);
+            }
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_GT(posted, 0);
+        EXPECT_TRUE(file->Appending());
+        EXPECT_EQ(file->StoredRecordCount(), posted);
+    }
+    auto file = DbfFile::Open({}, path, false);
+    appendTo(*file, 3);
+    EXPECT_NO_THROW(file.reset());
 }
 
 } // namespace

@@ -42,4 +42,5 @@ inline void WriteDbf(const QString& path, const std::vector<DbfField>& fields, c
             file->SetString(i, row[i]);
         file->Post();
     }
+    file->Close();
 }
