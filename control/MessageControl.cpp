@@ -4,11 +4,10 @@
 #include "app/Settings.h"
 #include "common/Dates.h"
 #include "common/Text.h"
+#include "control/AddressCheck.h"
 #include "control/CheckDigits.h"
 #include "control/ControlDirectories.h"
 #include "message/StayDates.h"
-#include "message/TAddress.h"
-#include "message/TForm2.h"
 #include "message/UnusualCodes.h"
 
 #include <array>
@@ -88,8 +87,12 @@ bool MoreYearsApart(const QDate& earlier, const QDate& later, int years)
 class Control
 {
 public:
-    Control(const TForm2& form, const ControlDirectories& dirs, const ControlSettings& settings, const QDate& today)
-        : m_Form(form), m_D(form.Data()), m_Dirs(dirs), m_Settings(settings), m_Today(today), m_Options(form.Control())
+    Control(const MessageData& message,
+            const ControlOptions& options,
+            const ControlDirectories& dirs,
+            const ControlSettings& settings,
+            const QDate& today)
+        : m_D(message), m_Dirs(dirs), m_Settings(settings), m_Today(today), m_Options(options)
     {
         m_Client[kPayer] = ClientKind(m_D.B_PAYER);
         m_Client[kRecipient] = ClientKind(m_D.B_RECIP);
@@ -533,10 +536,8 @@ private:
     {
         for (const bool location : {false, true}) {
             const AddressData& data = location ? P(n).location : P(n).registration;
-            TAddress address(n, location);
-            address.SetData(data);
             const int answer =
-                address.CheckAddress(Type(n), [this](const QString& code) { return m_Dirs.IsTerritoryCode(code); });
+                CheckAddressParts(data, Type(n), [this](const QString& code) { return m_Dirs.IsTerritoryCode(code); });
             if (answer != 0)
                 Add(AddressText(n, location, answer));
             else if (!m_Dirs.IsValidCountryCode(Z(data.KOD)) && !Foreign(n))
@@ -745,8 +746,7 @@ private:
         for (int n = 0; n < kParticipants; ++n) {
             if (!Present(n))
                 continue;
-            const QString summary = m_Form.Field(StaySummaryName(n)).text;
-            if (summary.isEmpty() && PersonDocCode(P(n).KD).toInt() > 30) {
+            if (P(n).staySummary.isEmpty() && PersonDocCode(P(n).KD).toInt() > 30) {
                 Add(QStringLiteral("Не указан документ подтверждающий пребывание %1!").arg(S(n)));
                 continue;
             }
@@ -760,7 +760,7 @@ private:
     void MigrationCards()
     {
         for (int n = 0; n < kParticipants; ++n) {
-            if (Type(n) <= 1 || m_Form.Field(QStringLiteral("MC") + QString::number(n)).text.isEmpty())
+            if (Type(n) <= 1 || P(n).cardSummary.isEmpty())
                 continue;
             const MigrationCardData& card = P(n).card;
             if (!CheckStayDates(card.start, card.end, m_D.DATE_P))
@@ -768,8 +768,7 @@ private:
         }
     }
 
-    const TForm2& m_Form;
-    const MessageData m_D;
+    const MessageData& m_D;
     const ControlDirectories& m_Dirs;
     const ControlSettings& m_Settings;
     const QDate m_Today;
@@ -787,10 +786,11 @@ ControlSettings ControlSettings::FromShared()
     return {shared.BIC, shared.INN, shared.KSKO, shared.AllowEditBank};
 }
 
-QStringList ControlMessage(const TForm2& message,
+QStringList ControlMessage(const MessageData& message,
+                           const ControlOptions& options,
                            const ControlDirectories& directories,
                            const ControlSettings& settings,
                            const QDate& today)
 {
-    return Control(message, directories, settings, today).Run();
+    return Control(message, options, directories, settings, today).Run();
 }

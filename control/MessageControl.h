@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/ControlOptions.h"
+#include "message/MessageData.h"
+
 class ControlDirectories;
-class TForm2;
 
 // The settings the control compares a message with.
 struct ControlSettings
@@ -19,9 +21,9 @@ struct ControlSettings
 };
 
 // The control of one message as the message object holds it: every check in its fixed order, switched by the
-// object's control options, one text per failed check. Texts that begin with "Предупреждение:" are warnings. The
-// message is not changed.
-QStringList ControlMessage(const TForm2& message,
+// control options, one text per failed check. Texts that begin with "Предупреждение:" are warnings.
+QStringList ControlMessage(const MessageData& message,
+                           const ControlOptions& options,
                            const ControlDirectories& directories,
                            const ControlSettings& settings,
                            const QDate& today);

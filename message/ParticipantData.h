@@ -30,6 +30,9 @@ struct ParticipantData
     QString BP;
     StayDocData stayDoc;
     MigrationCardData card;
+    // The one-line summaries of the stay document and the migration card as the page shows them.
+    QString staySummary;
+    QString cardSummary;
     int RESRV2 = -1; // organisational form of a foreign structure
     // Payer (0) and recipient (3) only.
     int VP = -1;

@@ -1,12 +1,12 @@
 #include "message/TAddress.h"
 
 #include "common/Text.h"
+#include "control/AddressCheck.h"
 #include "message/MessageLookups.h"
 
 #include <QStringList>
 
 namespace {
-const QString kHomeCountry = QStringLiteral("64300");
 
 QString Piece(const QString& text)
 {
@@ -145,30 +145,7 @@ bool TAddress::AddressIsEmpty() const
 
 int TAddress::CheckAddress(int type) const
 {
-    return CheckAddress(type, CurrentMessageLookups().isTerritoryCode);
-}
-
-int TAddress::CheckAddress(int type, const std::function<bool(const QString&)>& isTerritory) const
-{
-    const QString& kod = m_Parts[KOD];
-    const QString& s = m_Parts[S];
-    if (type <= 0 || kod.isEmpty())
-        return 0;
-    if (s.size() < 2 || !isTerritory || !isTerritory(s))
-        return 1;
-    if (type > 3)
-        return 0;
-    if (kod == kHomeCountry && s == QLatin1String("00"))
-        return 5;
-    if (kod != kHomeCountry && s != QLatin1String("00"))
-        return 6;
-    if (!ZeroToEmpty(m_Parts[R]).isEmpty() && m_Parts[R].trimmed().size() < 2)
-        return 2;
-    if (m_Parts[G].trimmed().size() < 2)
-        return 3;
-    if (!ZeroToEmpty(m_Parts[U]).isEmpty() && m_Parts[U].trimmed().size() < 2)
-        return 4;
-    return 0;
+    return CheckAddressParts(Data(), type, CurrentMessageLookups().isTerritoryCode);
 }
 
 void TAddress::CompleteKod()

@@ -44,8 +44,6 @@ public:
     // 0, or the fault: 1 region code, 2 district, 3 settlement, 4 street, 5 home-country address without a region,
     // 6 foreign address with a region. `type` is the position of the participant's type entry.
     int CheckAddress(int type) const;
-    // The same against the given territory codes instead of the installed look-up.
-    int CheckAddress(int type, const std::function<bool(const QString&)>& isTerritory) const;
     // Leaving KOD: a three-digit code gets "00", a four-character one "0".
     void CompleteKod();
 

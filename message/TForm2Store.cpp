@@ -395,6 +395,8 @@ MessageData TForm2::Data() const
         p.BP = t(N("BP_", n));
         p.stayDoc = m_StayDocs[static_cast<size_t>(n)]->Data();
         p.card = m_Cards[static_cast<size_t>(n)].Data();
+        p.staySummary = F(StaySummaryName(n)).text;
+        p.cardSummary = F(N("MC", n)).text;
         p.RESRV2 = F(N("RESRV", n, "2")).index;
         if (HasBank(n)) {
             p.VP = F(N("VP_", n)).index;
@@ -633,7 +635,7 @@ bool TForm2::CheckMessage(bool interactive)
 {
     const std::shared_ptr<const ControlDirectories> directories =
         m_ControlDirectories ? m_ControlDirectories : ControlDirectories::Open(m_Store);
-    m_ControlErrors = ControlMessage(*this, *directories, ControlSettings::FromShared(), Today());
+    m_ControlErrors = ControlMessage(Data(), m_Control, *directories, ControlSettings::FromShared(), Today());
     if (m_ControlErrors.isEmpty())
         return true;
     if (!interactive)
