@@ -232,10 +232,18 @@ qsizetype DbfTextCodec::EncodeInto(const QString& text, char* out, qsizetype cap
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     const char* reverse = m_Reverse.data();
+    // The usual text has every character in the code page: one look-up per character, no other test.
+    const qsizetype fits = std::min(size, capacity);
     qsizetype n = 0;
-    for (qsizetype i = 0; i < size && n < capacity; ++i) {
+    for (; n < fits; ++n) {
+        const char byte = reverse[in[n]]; // ASCII maps to itself in every single-byte table
+        if (byte == 0 && in[n] != 0)
+            break;
+        out[n] = byte;
+    }
+    for (qsizetype i = n; i < size && n < capacity; ++i) {
         const char16_t unit = in[i];
-        const char byte = reverse[unit]; // ASCII maps to itself in every single-byte table
+        const char byte = reverse[unit];
         if (byte != 0 || unit == 0) {
             out[n++] = byte;
             continue;
