@@ -627,4 +627,24 @@ TEST_F(DbfFileTest, AWriteThatFailsIsReportedByCloseAndPostButNotByTheDestructor
     EXPECT_NO_THROW(file.reset());
 }
 
+TEST(DbfTextCodecTest, CharactersOutsideTheCodePageBecomeQuestionMarksWithinTheCapacity)
+{
+    const DbfTextCodec codec(866);
+    struct Case
+    {
+        QString text;
+        qsizetype capacity;
+        QByteArray bytes;
+    };
+    for (const Case& c : {Case{QStringLiteral("Иван"), 10, QByteArray("\x88\xA2\xA0\xAD")},
+                          Case{QStringLiteral("Ив€ан"), 10, QByteArray("\x88\xA2?\xA0\xAD")},
+                          Case{QStringLiteral("x\U0001F600y"), 10, QByteArray("x?y")},
+                          Case{QStringLiteral("Иванов"), 3, QByteArray("\x88\xA2\xA0")},
+                          Case{QStringLiteral("€€€€"), 2, QByteArray("??")}}) {
+        QByteArray out(c.capacity, '*');
+        out.truncate(codec.EncodeInto(c.text, out.data(), c.capacity));
+        EXPECT_EQ(out, c.bytes) << c.text.toStdString();
+    }
+}
+
 } // namespace
