@@ -2,6 +2,8 @@
 
 #include "app/CodeLists.h"
 #include "app/Settings.h"
+#include "app/StartUp.h"
+#include "common/IniFile.h"
 #include "common/Clock.h"
 #include "common/Paths.h"
 #include "control/AccountKeyLibrary.h"
@@ -174,7 +176,8 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
             return 2;
         }
         auto scratch = KeyedStore::Open(scratchDir.filePath(QStringLiteral("check.db")));
-        const QString database = WorkingFile(QStringLiteral("mirta.db"));
+        // The database folder of the settings, without registering it: the tool changes nothing of the officer's.
+        const QString database = DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath())));
         std::unique_ptr<KeyedStore> working;
         if (QFileInfo(database).isFile())
             working = KeyedStore::Open(database);
