@@ -187,7 +187,10 @@ TEST_P(ControlGoldenTest, ErrorsAsExpected)
     form->LoadMessage();
     const QStringList expected = Lines(caseDir + QStringLiteral("/expected.txt"));
     EXPECT_EQ(form->CheckMessage(false), expected.isEmpty());
-    EXPECT_EQ(form->ControlErrors().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    const QStringList& errors = form->ControlErrors();
+    EXPECT_TRUE(errors == expected) << "got:\n"
+                                    << errors.join(u'\n').toStdString() << "\nexpected:\n"
+                                    << expected.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases,
