@@ -75,20 +75,29 @@ void ImportMapping::ImportRecord(const DbfFile& file, const Tables& tables, bool
     std::array<TableCursor*, kTables> cursors{&tables.messages};
     for (int n = 0; n < 5; ++n)
         cursors[static_cast<size_t>(n + 1)] = tables.participants[static_cast<size_t>(n)];
+    auto cancelAll = [&] {
+        for (TableCursor* cursor : cursors)
+            cursor->Cancel();
+    };
     for (TableCursor* cursor : cursors)
         cursor->Append();
-    for (const Target& target : m_Targets)
-        cursors[static_cast<size_t>(target.table)]->Field(target.field).SetAsVariant(file.Value(target.fileField));
-
     TableCursor& message = tables.messages;
-    if (keepNumbers && m_NumberField >= 0)
-        message.Field(QStringLiteral("NUMB_P")).SetAsVariant(file.Value(m_NumberField));
-    else
-        message.Field(QStringLiteral("NUMB_P")).SetAsInteger(0);
-    if (keepNumbers && m_DateField >= 0)
-        message.Field(QStringLiteral("DATE_P")).SetAsVariant(file.Value(m_DateField));
-    else
-        message.Field(QStringLiteral("DATE_P")).SetAsDate(today);
+    try {
+        // A value that does not fit its field (a letter in a number, a date that is none) throws here.
+        for (const Target& target : m_Targets)
+            cursors[static_cast<size_t>(target.table)]->Field(target.field).SetAsVariant(file.Value(target.fileField));
+        if (keepNumbers && m_NumberField >= 0)
+            message.Field(QStringLiteral("NUMB_P")).SetAsVariant(file.Value(m_NumberField));
+        else
+            message.Field(QStringLiteral("NUMB_P")).SetAsInteger(0);
+        if (keepNumbers && m_DateField >= 0)
+            message.Field(QStringLiteral("DATE_P")).SetAsVariant(file.Value(m_DateField));
+        else
+            message.Field(QStringLiteral("DATE_P")).SetAsDate(today);
+    } catch (...) {
+        cancelAll();
+        throw;
+    }
     message.Field(QStringLiteral("ACTION")).SetAsString(QStringLiteral("1"));
     if (m_Refusal)
         message.Field(QStringLiteral("VO")).SetAsString(QStringLiteral("0000"));

@@ -3,8 +3,8 @@
 #include "app/CodeLists.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
-#include "common/IniFile.h"
 #include "common/Clock.h"
+#include "common/IniFile.h"
 #include "common/Paths.h"
 #include "control/AccountKeyLibrary.h"
 #include "control/ControlDirectories.h"
@@ -99,7 +99,13 @@ public:
         ImportMapping::Tables tables{m_Messages, {}};
         for (int n = 0; n < 5; ++n)
             tables.participants[static_cast<size_t>(n)] = m_Participants[static_cast<size_t>(n)].get();
-        mapping.ImportRecord(file, tables, false, Today());
+        try {
+            mapping.ImportRecord(file, tables, false, Today());
+        } catch (const StoreError& error) {
+            // A value that the message's field cannot hold: the import would stop on it, so it is this record's
+            // error, and the other records are still checked.
+            return {error.Message()};
+        }
         m_Form->ResetMessageObject();
         m_Form->SetUseMode(1);
         m_Form->LoadMessage();

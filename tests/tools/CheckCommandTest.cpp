@@ -102,6 +102,27 @@ TEST_F(CheckCommandTest, OneLinePerRecordWithTheErrorsInOrder)
     EXPECT_EQ(Check(file, work.Path()).code, 0);
 }
 
+TEST_F(CheckCommandTest, AValueThatFitsNoFieldIsThatRecordsError)
+{
+    auto good = BaseRecord();
+    auto bad = good;
+    for (auto& [name, value] : bad) {
+        if (name == QLatin1String("TU0"))
+            value = QStringLiteral("X");
+    }
+    const QString file = work.File(QStringLiteral("operations.dbf"));
+    WriteRecords(file, {good, bad, good});
+    const ToolRun run = Check(file, work.Path());
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "{\"record\": 1, \"errors\": []}");
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("\\\"TU0\\\""))
+                && lines[1].startsWith("{\"record\": 2, \"errors\": [\""))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "{\"record\": 3, \"errors\": []}");
+}
+
 TEST_F(CheckCommandTest, UnreadableFileOrFolderExitsWithTwo)
 {
     const QString file = work.File(QStringLiteral("operations.dbf"));
