@@ -172,6 +172,26 @@ TEST_F(TForm2SaveTest, SentMessageAsksWhatToDoWithAction)
     }
 }
 
+TEST_F(TForm2SaveTest, RequestWritesItsActionWithoutAsking)
+{
+    const qint64 id = SaveSample();
+    messages->Edit();
+    messages->Field("STATUS").SetAsInteger(1);
+    messages->Post();
+    auto form = Open(id);
+    ControlOff(*form);
+    ScriptedDialogs dialogs; // no question: the request's ACTION is not asked about
+    EXPECT_EQ(form->SendRequest(4), SaveOutcome::Saved);
+    EXPECT_EQ(M(id, "ACTION"), "4");
+    EXPECT_EQ(M(id, "STATUS"), "4");
+    EXPECT_FALSE(form->Modified());
+
+    form->SetText("m_CodeVal", "US$");
+    dialogs.ExpectMessage("Неверно указан код валюты!");
+    EXPECT_EQ(form->SendRequest(3), SaveOutcome::StayOpen);
+    EXPECT_EQ(M(id, "ACTION"), "4");
+}
+
 TEST_F(TForm2SaveTest, RequestOnNewMessageIsSavedAsNewAndSent)
 {
     auto form = NewMessage();
