@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 const QString kCommon = QStringLiteral(MIRTA_TEST_DATA_DIR "/control/common/");
@@ -26,6 +27,17 @@ std::vector<std::pair<QString, QString>> BaseRecord()
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
         fields.emplace_back(line.section(u'=', 0, 0), line.section(u'=', 1));
     return fields;
+}
+
+// The base record with some fields changed.
+std::vector<std::pair<QString, QString>> BaseRecordWith(const std::map<QString, QString>& changes)
+{
+    auto record = BaseRecord();
+    for (auto& [name, value] : record) {
+        if (const auto change = changes.find(name); change != changes.end())
+            value = change->second;
+    }
+    return record;
 }
 
 // A DBF file of text fields (dates as D) holding the records; every record names the same fields.
@@ -81,14 +93,8 @@ protected:
 
 TEST_F(CheckCommandTest, OneLinePerRecordWithTheErrorsInOrder)
 {
-    auto good = BaseRecord();
-    auto bad = good;
-    for (auto& [name, value] : bad) {
-        if (name == QLatin1String("ACC_B0"))
-            value = QStringLiteral("40702810000000001234");
-        if (name == QLatin1String("NAMEU3"))
-            value = QStringLiteral("Ли");
-    }
+    const auto good = BaseRecord();
+    const auto bad = BaseRecordWith({{"ACC_B0", "40702810000000001234"}, {"NAMEU3", "Ли"}});
     const QString file = work.File(QStringLiteral("operations.dbf"));
     WriteRecords(file, {good, bad, good});
     const ToolRun run = Check(file, work.Path());
@@ -104,12 +110,8 @@ TEST_F(CheckCommandTest, OneLinePerRecordWithTheErrorsInOrder)
 
 TEST_F(CheckCommandTest, AValueThatFitsNoFieldIsThatRecordsError)
 {
-    auto good = BaseRecord();
-    auto bad = good;
-    for (auto& [name, value] : bad) {
-        if (name == QLatin1String("TU0"))
-            value = QStringLiteral("X");
-    }
+    const auto good = BaseRecord();
+    const auto bad = BaseRecordWith({{"TU0", "X"}});
     const QString file = work.File(QStringLiteral("operations.dbf"));
     WriteRecords(file, {good, bad, good});
     const ToolRun run = Check(file, work.Path());
