@@ -13,12 +13,11 @@
 namespace {
 // The published list once no load of it runs; nullptr when its path setting is empty (never loaded, or cleared by
 // a load that could not use the file).
-template <typename List>
-std::shared_ptr<const List> LoadedList(DirectoryList which, const QString& (*path)(const SharedValues&))
+template <typename List> std::shared_ptr<const List> LoadedList(DirectoryList which, QString SharedValues::*path)
 {
     while (DirectoryLoading::IsLoading(which))
         QThread::msleep(20);
-    if (path(Shared()).isEmpty())
+    if ((Shared().*path).isEmpty())
         return nullptr;
     return List::Current();
 }
@@ -34,11 +33,8 @@ QSet<QString> CodesOfFile(const QString& name)
 
 std::shared_ptr<const ControlDirectories> ControlDirectories::Open(KeyedStore& store)
 {
-    auto banks = LoadedList<BankDirectory>(DirectoryList::Banks,
-                                           [](const SharedValues& v) -> const QString& { return v.Sprav; });
-    auto terror = LoadedList<TerrorList>(DirectoryList::Terror,
-                                         [](const SharedValues& v) -> const QString& { return v.TerrorFile; });
-    return Open(store, std::move(banks), std::move(terror));
+    return Open(store, LoadedList<BankDirectory>(DirectoryList::Banks, &SharedValues::Sprav),
+                LoadedList<TerrorList>(DirectoryList::Terror, &SharedValues::TerrorFile));
 }
 
 std::shared_ptr<const ControlDirectories> ControlDirectories::Open(KeyedStore& store,

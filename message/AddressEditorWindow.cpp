@@ -1,11 +1,10 @@
 #include "message/AddressEditorWindow.h"
 
-#include <QDialogButtonBox>
+#include "message/ToolWindowLayout.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent)
     : QDialog(parent, Qt::Tool), m_Address(address)
@@ -46,13 +45,7 @@ AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent)
     grid->addWidget(m_RegionName, TAddress::S, 2);
     grid->setColumnStretch(2, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(buttons);
+    LayOutWithOk(this, grid);
     setMinimumWidth(420);
     Refresh();
 }

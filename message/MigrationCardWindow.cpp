@@ -1,12 +1,11 @@
 #include "message/MigrationCardWindow.h"
 
+#include "message/ToolWindowLayout.h"
+
 #include "message/DateLineEdit.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 MigrationCardWindow::MigrationCardWindow(TMCardDlg& card, QWidget* parent) : QDialog(parent, Qt::Tool), m_Card(card)
 {
@@ -25,13 +24,7 @@ MigrationCardWindow::MigrationCardWindow(TMCardDlg& card, QWidget* parent) : QDi
     connect(m_Start, &DateLineEdit::DateEdited, this, [this](const QDate& date) { m_Card.SetStart(date); });
     connect(m_End, &DateLineEdit::DateEdited, this, [this](const QDate& date) { m_Card.SetEnd(date); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutWithOk(this, form);
     setMinimumWidth(340);
     Refresh();
 }

@@ -1,16 +1,15 @@
 #include "message/StayDocWindow.h"
 
+#include "message/ToolWindowLayout.h"
+
 #include "app/CodeLists.h"
 #include "message/DateLineEdit.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 StayDocWindow::StayDocWindow(TVDDlg& document, QWidget* parent) : QDialog(parent, Qt::Tool), m_Document(document)
 {
@@ -49,13 +48,7 @@ StayDocWindow::StayDocWindow(TVDDlg& document, QWidget* parent) : QDialog(parent
     connect(m_Start, &DateLineEdit::DateEdited, this, [this](const QDate& date) { m_Document.SetStart(date); });
     connect(m_End, &DateLineEdit::DateEdited, this, [this](const QDate& date) { m_Document.SetEnd(date); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutWithOk(this, form);
     setMinimumWidth(document.IsRefusal() ? 560 : 380);
     Refresh();
 }
