@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; exits non-zero when a build step or a test fails.
+# Installs what is missing, builds everything and runs every test; exits non-zero when a build step or a test
+# fails, and when no test ran at all.
 #   MIRTA_SANITIZE=1  build with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/packages.sh"
 build="$top/build"
-extra=()
+# The setup configures build/ without tests; say what this run needs whatever the cache holds.
+options=(-DMIRTA_TESTS=ON -DMIRTA_BENCH=ON)
 if [ "${MIRTA_SANITIZE:-0}" = 1 ]; then
     build="$top/build-asan"
-    extra=(-DMIRTA_SANITIZE=ON -DMIRTA_BENCH=OFF)
+    options=(-DMIRTA_TESTS=ON -DMIRTA_SANITIZE=ON -DMIRTA_BENCH=OFF)
 fi
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 cmake --build "$build"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 120
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 120 --no-tests=error
