@@ -35,6 +35,12 @@ TEST_F(CodeDirectoriesTest, ANewDatabaseGetsTheShippedTablesOnce)
     TableCursor countries(*store, kCountryTable);
     EXPECT_EQ(currencies.RecordCount(), DataLines("currencies.tsv"));
     EXPECT_EQ(countries.RecordCount(), DataLines("oksm.tsv"));
+    currencies.SetIndexFieldNames("StrCode");
+    for (const auto& [letters, name] : std::vector<std::pair<const char*, const char*>>{
+             {"GEL", "Лари"}, {"USN", "Доллар США (следующий день)"}, {"CHE", "Евро WIR"}}) {
+        ASSERT_TRUE(currencies.FindKey({letters})) << letters;
+        EXPECT_EQ(currencies.Field("Name").AsString(), QString::fromUtf8(name)) << letters;
+    }
 
     // The officer's edits survive the next start: the tables are not filled again.
     currencies.SetIndexFieldNames("StrCode");
@@ -122,7 +128,17 @@ TEST_F(CodeDirectoriesTest, TerritoryAndOperationCodesComeFromTheWorkingFolder)
              {"45", true}, {"00", true}, {"4", false}, {"02", false}, {"45 ", false}, {"", false}})
         EXPECT_EQ(IsTerritoryCode(code), known) << code;
     for (const auto& [code, known] : std::vector<std::pair<const char*, bool>>{
-             {"6001", true}, {"1001", true}, {"600", false}, {"60011", false}, {"", false}})
+             {"6001", true},
+             {"1001", true},
+             // Every code the control's own rules name must be in the shipped list, or such a message never passes.
+             {"5003", true},
+             {"5005", true},
+             {"5007", true},
+             {"8001", true},
+             {"9001", true},
+             {"600", false},
+             {"60011", false},
+             {"", false}})
         EXPECT_EQ(IsOperationCode(code), known) << code;
 }
 
