@@ -1,12 +1,16 @@
 #include "app/RegisterGrid.h"
 
 #include "app/RegisterModel.h"
+#include "app/StatusPictures.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 // A selected refusal row is drawn in the desktop colour instead of the usual highlight.
@@ -27,9 +31,50 @@ public:
         }
         QStyledItemDelegate::paint(painter, option, index);
     }
+
+    // A value that does not fit its column shows whole in a tooltip.
+    bool helpEvent(QHelpEvent* event,
+                   QAbstractItemView* view,
+                   const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty() || option.fontMetrics.horizontalAdvance(text) + CellPadding(view) <= option.rect.width()) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        return true;
+    }
+
+    // The room a cell's text needs beside the text itself: the margins the style draws it within.
+    static int CellPadding(const QWidget* view)
+    {
+        return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    }
 };
 
 constexpr int kRowsPerChunk = 64;
+constexpr int kSampleRows = 200;
+// Texts of a sentence's length are not allowed to push the other columns out of sight.
+constexpr int kMaxTextWidth = 320;
+
+// The widest value a column must show whole even when the sample does not hold it.
+QString WidestExpected(const QString& field)
+{
+    static const QStringList dates = {QStringLiteral("DATA"), QStringLiteral("DATE_P"), QStringLiteral("DATE_S"),
+                                      QStringLiteral("DATE_PAY_D")};
+    static const QStringList amounts = {QStringLiteral("SUME"), QStringLiteral("SUM"), QStringLiteral("SUM_CON")};
+    if (dates.contains(field))
+        return QStringLiteral("00.00.0000");
+    if (amounts.contains(field))
+        return QLocale(QLocale::Russian).toString(888888888.88, 'f', 2);
+    if (field.startsWith(QLatin1String("BIK")))
+        return QStringLiteral("000000000");
+    return {};
+}
 } // namespace
 
 RegisterGrid::RegisterGrid(QWidget* parent) : QTableView(parent)
@@ -41,7 +86,14 @@ RegisterGrid::RegisterGrid(QWidget* parent) : QTableView(parent)
     setAlternatingRowColors(false);
     setWordWrap(false);
     setItemDelegate(new RefusalRowDelegate(this));
+    // The current message stays plainly marked while the find window or another window has the focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
     horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -142,4 +194,36 @@ void RegisterGrid::SelectWalk(bool forward)
     }
     qApp->removeEventFilter(this);
     scrollTo(currentIndex());
+}
+
+void RegisterGrid::FitColumnsToContent()
+{
+    auto* source = qobject_cast<RegisterModel*>(model());
+    if (!source)
+        return;
+    const QFontMetrics cell = fontMetrics();
+    const QFontMetrics title = horizontalHeader()->fontMetrics();
+    // A few pixels to spare, and the grid line that a cell's rectangle does not include.
+    const int padding = RefusalRowDelegate::CellPadding(this) + 4 + (showGrid() ? 1 : 0);
+    const int titlePadding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this)
+                             + style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + 4;
+    std::vector<int> rows;
+    const int count = source->rowCount();
+    for (int row = 0; row < std::min(count, kSampleRows); ++row)
+        rows.push_back(row);
+    for (int row = std::max(kSampleRows, count - kSampleRows); row < count; ++row)
+        rows.push_back(row);
+    for (int column = 0; column < source->columnCount(); ++column) {
+        const QString field = source->ColumnField(column);
+        int width = title.horizontalAdvance(source->headerData(column, Qt::Horizontal).toString()) + titlePadding;
+        if (field == QLatin1String("STATUS")) {
+            width = std::max(width, StatusPicture(0).width() + padding);
+        } else {
+            int content = cell.horizontalAdvance(WidestExpected(field));
+            for (int row : rows)
+                content = std::max(content, cell.horizontalAdvance(source->index(row, column).data().toString()));
+            width = std::max(width, std::min(content + padding, kMaxTextWidth));
+        }
+        setColumnWidth(column, width);
+    }
 }

@@ -14,6 +14,9 @@ public:
     // Selects from the current row to the last (or first) one, moving the current row along; pending input is let
     // through as it goes and Escape stops it.
     void SelectWalk(bool forward);
+    // Widens every column to its title and to the values of a sample of rows (the first and the last ones), with
+    // room for any date and for amounts up to hundreds of millions whatever the sample holds.
+    void FitColumnsToContent();
 
 signals:
     void EditRequested();

@@ -174,8 +174,6 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const
     }
     case Qt::DecorationRole:
         return statusColumn ? QVariant(StatusPicture(static_cast<int>(value.toLongLong()))) : QVariant();
-    case Qt::ToolTipRole:
-        return value.typeId() == QMetaType::QString && value.toString().size() > 40 ? value : QVariant();
     case Qt::TextAlignmentRole:
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
@@ -181,6 +182,9 @@ QWidget* TForm1::BuildFilter()
     layout->addWidget(numLabel);
     layout->addWidget(m_NumFile);
     layout->addStretch(1);
+    m_RecordCount = new QLabel(group);
+    m_RecordCount->setObjectName(QStringLiteral("RecordCount"));
+    layout->addWidget(m_RecordCount);
     return group;
 }
 
@@ -276,18 +280,7 @@ void TForm1::FormShow()
 
     m_Model = new RegisterModel(*tbTable1, this);
     m_Grid->setModel(m_Model);
-    // Every title readable; long texts get room for a phrase, the others for their values.
-    const QFontMetrics metrics = m_Grid->horizontalHeader()->fontMetrics();
-    for (int column = 0; column < m_Model->columnCount(); ++column) {
-        const QString field = m_Model->ColumnField(column);
-        const int title = metrics.horizontalAdvance(m_Model->headerData(column, Qt::Horizontal).toString()) + 18;
-        int content = 60;
-        if (field.startsWith(QLatin1String("PRIM")) || field.startsWith(QLatin1String("DESCR")))
-            content = 240;
-        else if (field == QLatin1String("STATUS") || field == QLatin1String("TERROR"))
-            content = 24;
-        m_Grid->setColumnWidth(column, std::max(title, content));
-    }
+    m_Grid->FitColumnsToContent();
     const QByteArray layout = PlacementStore().value(QStringLiteral("Placement/GridColumns")).toByteArray();
     if (!layout.isEmpty())
         m_Grid->horizontalHeader()->restoreState(layout);
@@ -309,6 +302,9 @@ void TForm1::FormShow()
     connect(DateFilter, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
     connect(m_NumFile, &QSpinBox::valueChanged, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
     OnChangeFilter();
+
+    // The arrow keys move through the messages from the start, not through the filter's date.
+    m_Grid->setFocus(Qt::OtherFocusReason);
 
     // The bank directory and the terrorist list load in the background while the officer starts work.
     m_LoadBanks.Start();
@@ -360,6 +356,21 @@ void TForm1::RefreshGrid(qint64 preferred)
                                                                              | QItemSelectionModel::Rows);
         m_Grid->scrollTo(m_Model->index(row, 0));
     }
+    ShowRecordCount();
+}
+
+void TForm1::ShowRecordCount()
+{
+    const int count = m_Model->rowCount();
+    if (!m_DateFilterOn->isChecked()) {
+        m_RecordCount->setText(count == 0 ? QStringLiteral("Сообщений нет") : QStringLiteral("Сообщений: %1").arg(count));
+        return;
+    }
+    QString view = DateFilter->date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (m_NumFile->value() != 0)
+        view += QStringLiteral(", файл № %1").arg(m_NumFile->value());
+    m_RecordCount->setText(count == 0 ? QStringLiteral("За %1 сообщений нет").arg(view)
+                                      : QStringLiteral("Сообщений за %1: %2").arg(view).arg(count));
 }
 
 void TForm1::OnGridCurrentChanged(const QModelIndex& current)
@@ -397,11 +408,38 @@ void TForm1::MoveToMessage(qint64 bookmark)
     const int row = m_Model->RowOfBookmark(bookmark);
     m_Grid->clearSelection();
     if (row >= 0) {
-        const QSignalBlocker block(m_Grid->selectionModel());
+        // Not behind a signal blocker: the grid must hear of the new selection to paint the row at once.
         m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0), QItemSelectionModel::ClearAndSelect
                                                                              | QItemSelectionModel::Rows);
         m_Grid->scrollTo(m_Model->index(row, 0), QAbstractItemView::PositionAtCenter);
+        KeepFindFormClearOf(row);
     }
+}
+
+void TForm1::KeepFindFormClearOf(int row)
+{
+    if (!m_FindForm || !m_FindForm->isVisible())
+        return;
+    const QRect cell = m_Grid->visualRect(m_Model->index(row, 0));
+    const QRect rowArea(m_Grid->viewport()->mapToGlobal(QPoint(0, cell.top())),
+                        QSize(m_Grid->viewport()->width(), cell.height()));
+    const QRect frame = m_FindForm->frameGeometry();
+    if (!frame.intersects(rowArea))
+        return;
+    constexpr int kGap = 8;
+    const QRect screen = m_FindForm->screen() ? m_FindForm->screen()->availableGeometry() : QRect();
+    // Below the row when it fits on the screen, above it otherwise; failing both, the row goes to the top of the
+    // grid and the window below it.
+    int top = rowArea.bottom() + 1 + kGap;
+    if (screen.isValid() && top + frame.height() > screen.bottom() + 1) {
+        top = rowArea.top() - kGap - frame.height();
+        if (top < screen.top()) {
+            m_Grid->scrollTo(m_Model->index(row, 0), QAbstractItemView::PositionAtTop);
+            const QRect moved = m_Grid->visualRect(m_Model->index(row, 0));
+            top = m_Grid->viewport()->mapToGlobal(QPoint(0, moved.bottom() + 1)).y() + kGap;
+        }
+    }
+    m_FindForm->move(frame.left(), top);
 }
 
 void TForm1::OnDel()
@@ -417,14 +455,14 @@ void TForm1::OnDel()
         if (AnySentMessage(*tbTable1, selected)) {
             if (!dontDel) {
                 Ui().Info(QStringLiteral("Удаление отправленных"), sentText);
-            } else if (!Ui().AskYes(QStringLiteral("Удаление"),
+            } else if (!Ui().AskYesDefaultNo(QStringLiteral("Удаление"),
                                     sentText + QStringLiteral(" В программе стоит запрет на удаление таких документов. "
                                                               "Удалять все выделенные, кроме выгруженных?"))) {
                 return;
             }
         }
-        if (!Ui().AskYes(QStringLiteral("Удаление"),
-                         QStringLiteral("Удалить выделенные операции (%1 шт.)?").arg(selected.size())))
+        if (!Ui().AskYesDefaultNo(QStringLiteral("Удаление"),
+                                  QStringLiteral("Удалить выделенные операции (%1 шт.)?").arg(selected.size())))
             return;
         std::array<TableCursor*, 5> participants{};
         for (size_t n = 0; n < participants.size(); ++n)

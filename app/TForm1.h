@@ -15,6 +15,7 @@ class RegisterModel;
 class TFindForm;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QSpinBox;
 
 // The register window: the message table under a date and file-number filter, and every command of the program.
@@ -63,6 +64,10 @@ private:
     // Reads the rows again after the view or the records changed, keeping the browsing cursor's message current.
     void RefreshGrid(qint64 preferred);
     void OnGridCurrentChanged(const QModelIndex& current);
+    // "Сообщений: N", or what the filter holds, so that an empty view says so.
+    void ShowRecordCount();
+    // Moves the find window off the register's row it has just found.
+    void KeepFindFormClearOf(int row);
 
     KeyedStore& m_Store;
     bool m_ArchiveMode = false;
@@ -80,5 +85,6 @@ private:
     QCheckBox* m_DateFilterOn = nullptr;
     QDateEdit* DateFilter = nullptr;
     QSpinBox* m_NumFile = nullptr;
+    QLabel* m_RecordCount = nullptr;
     TLoadBanks m_LoadBanks;
 };

@@ -3,6 +3,7 @@
 #include "app/TCtrlDlg.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
+#include "common/LineEditWidth.h"
 #include "common/Paths.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"
@@ -125,14 +126,16 @@ QLineEdit* TPropDlg::AddText(QString Settings::*member, const char* key, int lim
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(key));
-    if (limit > 0) {
+    if (limit > 0)
         edit->setMaxLength(limit);
-        // A short code gets a field of its own size rather than a whole row.
-        if (limit <= 16) {
-            const int chars = edit->fontMetrics().horizontalAdvance(QString(limit + 1, u'0'));
-            edit->setMaximumWidth(chars + 16);
-        }
-    }
+    // A short code gets a field of exactly its size; an account its twenty digits; a name or a path room for a
+    // whole line of text.
+    if (limit > 0 && limit <= 16)
+        edit->setFixedWidth(LineEditWidthFor(edit, DigitsSample(limit)));
+    else if (limit > 0)
+        edit->setMinimumWidth(LineEditWidthFor(edit, DigitsSample(std::min(limit, 20))));
+    else
+        edit->setMinimumWidth(LineEditWidthFor(edit, TextSample(36)));
     m_Texts.emplace_back(member, edit);
     return edit;
 }
@@ -227,9 +230,14 @@ QWidget* TPropDlg::BuildMainTab()
     layout->addLayout(people);
 
     auto* files = new QFormLayout;
-    files->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    // Labels beside their fields: the dialog must fit a 1366x768 screen in height.
+    files->setRowWrapPolicy(QFormLayout::DontWrapRows);
     m_FileName = AddText(&Settings::FileName, "FileName");
-    m_FileName->setReadOnly(true); // chosen in the folder chooser only
+    // Chosen in the folder chooser only, and drawn so that nobody tries to type into it.
+    m_FileName->setReadOnly(true);
+    QPalette readOnly = m_FileName->palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    m_FileName->setPalette(readOnly);
     m_FileNameCopy = AddText(&Settings::FileNameCopy, "FileNameCopy");
     m_Sprav = AddText(&Settings::Sprav, "Sprav");
     m_TerrorFile = AddText(&Settings::TerrorFile, "TerrorFile");
@@ -295,8 +303,10 @@ QWidget* TPropDlg::BuildOperationTab()
 
 void TPropDlg::ShowValues()
 {
-    for (const auto& [member, edit] : m_Texts)
+    for (const auto& [member, edit] : m_Texts) {
         edit->setText(m_Settings.*member);
+        edit->setCursorPosition(0); // a text longer than its field shows its start
+    }
     for (const auto& [member, box] : m_Switches)
         box->setChecked(m_Settings.*member);
     m_NUMB_P->setValue(m_Settings.NUMB_P);

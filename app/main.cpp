@@ -1,3 +1,4 @@
+#include "app/QtTranslations.h"
 #include "app/StartUp.h"
 #include "app/TForm1.h"
 #include "common/Guard.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirta"));
     QApplication::setOrganizationName(QStringLiteral("Orsand"));
+    InstallQtTranslations();
     QtDialogs dialogs;
     InstallDialogs(&dialogs);
     QtProgress progress;

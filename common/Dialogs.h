@@ -13,6 +13,8 @@ enum MsgButton : unsigned {
     BtnNo = 4,
     BtnCancel = 8,
     BtnYesNoCancel = BtnYes | BtnNo | BtnCancel,
+    // Not a button: "Нет" is the default, for questions whose "Да" deletes or overwrites.
+    BtnDefaultNo = 16,
 };
 
 enum class Answer { Ok, Yes, No, Cancel };
@@ -52,6 +54,11 @@ public:
     bool AskYes(const QString& caption, const QString& text, MsgIcon icon = MsgIcon::Question)
     {
         return Message(caption, text, icon, BtnYesNoCancel) == Answer::Yes;
+    }
+    // The same for a question whose Yes deletes or overwrites: a stray Enter answers No.
+    bool AskYesDefaultNo(const QString& caption, const QString& text, MsgIcon icon = MsgIcon::Question)
+    {
+        return Message(caption, text, icon, BtnYesNoCancel | BtnDefaultNo) == Answer::Yes;
     }
 };
 

@@ -42,7 +42,10 @@ Answer QtDialogs::Message(const QString& caption, const QString& text, MsgIcon i
         (buttons & BtnOk) || !buttons ? box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole) : nullptr;
     QPushButton* cancel =
         (buttons & BtnCancel) ? box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole) : nullptr;
-    box.setDefaultButton(yes ? yes : ok ? ok : no);
+    if (no && (buttons & BtnDefaultNo))
+        box.setDefaultButton(no);
+    else
+        box.setDefaultButton(yes ? yes : ok ? ok : no);
     if (cancel)
         box.setEscapeButton(cancel);
     else if (no)

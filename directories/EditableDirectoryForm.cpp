@@ -122,7 +122,7 @@ void EditableDirectoryForm::AddRecord()
 void EditableDirectoryForm::DeleteRecord()
 {
     const int row = CurrentRow();
-    if (row < 0 || !Ui().AskYes(windowTitle(), QStringLiteral("Удалить запись?")))
+    if (row < 0 || !Ui().AskYesDefaultNo(windowTitle(), QStringLiteral("Удалить запись?")))
         return;
     m_Model->DeleteRecord(row);
     SelectRow(std::min(row, m_Model->rowCount() - 1));

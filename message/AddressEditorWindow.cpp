@@ -1,5 +1,6 @@
 #include "message/AddressEditorWindow.h"
 
+#include "common/LineEditWidth.h"
 #include "message/ToolWindowLayout.h"
 
 #include <QGridLayout>
@@ -21,10 +22,16 @@ AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent)
         edit->setObjectName(address.FieldName(part));
         edit->setToolTip(address.FieldName(part));
         edit->setMaxLength(limits[i]);
-        if (i <= TAddress::S || i >= TAddress::D)
-            edit->setMaximumWidth(70);
         grid->addWidget(label, i, 0);
-        grid->addWidget(edit, i, 1);
+        if (i <= TAddress::S || i >= TAddress::D) {
+            // Codes and numbers: a field of their own length, the directory's name beside the codes.
+            edit->setFixedWidth(LineEditWidthFor(edit, DigitsSample(limits[i])));
+            grid->addWidget(edit, i, 1, Qt::AlignLeft);
+        } else {
+            // District, settlement and street: the whole text in sight.
+            edit->setMinimumWidth(LineEditWidthFor(edit, TextSample(limits[i])));
+            grid->addWidget(edit, i, 1, 1, 2);
+        }
         m_Parts[static_cast<size_t>(i)] = edit;
         connect(edit, &QLineEdit::textEdited, this, [this, part](const QString& text) {
             m_Address.SetPart(part, text);
@@ -46,14 +53,16 @@ AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent)
     grid->setColumnStretch(2, 1);
 
     LayOutWithOk(this, grid);
-    setMinimumWidth(420);
     Refresh();
 }
 
 void AddressEditorWindow::Refresh()
 {
     for (int i = 0; i < TAddress::kPartCount; ++i)
+    {
         m_Parts[static_cast<size_t>(i)]->setText(m_Address.PartText(static_cast<TAddress::Part>(i)));
+        m_Parts[static_cast<size_t>(i)]->setCursorPosition(0);
+    }
     m_ApartmentLabel->setText(m_Address.ApartmentCaption());
     RefreshNames();
 }

@@ -72,6 +72,12 @@ TEST_F(MessageToolWindowsTest, AddressWindowEditsThePartsAndTheSummaryFollows)
     window.Refresh();
     EXPECT_EQ(Find<QLineEdit>(window, "AMR_G0")->text(), "Москва");
     EXPECT_EQ(form->Field("AMR0").text, "Россия, Москва, Москва, д. 12, оф. 7");
+
+    // The 40-character parts show 40 characters of text.
+    for (const char* part : {"AMR_R0", "AMR_G0", "AMR_U0"}) {
+        const QLineEdit* edit = Find<QLineEdit>(window, part);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(QString(40, u'о'))) << part;
+    }
 }
 
 TEST_F(MessageToolWindowsTest, StayDocumentWindowForAnOrdinaryAndARefusalClient)

@@ -17,6 +17,8 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -160,6 +163,75 @@ TEST_F(RegisterTest, GridShowsEveryColumnAndReadsRowsLazily)
     SaveShot(&form, "TForm1_rows");
 }
 
+TEST_F(RegisterTest, ColumnsShowWholeValuesAndCutOnesHaveATooltip)
+{
+    const QString longGround = QStringLiteral("Оплата по договору поставки ") + QString(200, u'ж');
+    Add({{"DATE_P", day}, {"DATA", QDate(2026, 12, 5)}, {"SUME", 5573077.12}, {"SUM", 100327012.5},
+         {"SUM_CON", 88.0}, {"BIK_S", "044525225"}, {"DATE_S", QDate(2026, 11, 28)}, {"PRIM_1", longGround}});
+    ScriptedDialogs dialogs;
+    TForm1 form(*store);
+    form.resize(1280, 700);
+    form.show();
+    RegisterGrid* grid = form.Grid();
+    RegisterModel* model = form.Model();
+    const QFontMetrics metrics = grid->fontMetrics();
+    // Dates and amounts whole at the default width, whatever their size within hundreds of millions.
+    for (const char* field : {"DATA", "DATE_P", "DATE_S", "SUME", "SUM", "BIK_S"}) {
+        const int column = model->ColumnOf(field);
+        const QString shown = model->index(0, column).data().toString();
+        ASSERT_FALSE(shown.isEmpty()) << field;
+        EXPECT_GT(grid->columnWidth(column), metrics.horizontalAdvance(shown) + 6) << field << " " << shown.toStdString();
+    }
+    const int sumCon = model->ColumnOf("SUM_CON");
+    EXPECT_GT(grid->columnWidth(sumCon), metrics.horizontalAdvance(QLocale(QLocale::Russian).toString(999999999.99, 'f', 2)));
+    // The last column takes the room left when the window is wider than the columns.
+    EXPECT_TRUE(grid->horizontalHeader()->stretchLastSection());
+
+    // A ground longer than its column is cut, and the whole text shows in a tooltip; a whole value has none.
+    const int ground = model->ColumnOf("PRIM_1");
+    grid->scrollTo(model->index(0, ground));
+    const QRect cell = grid->visualRect(model->index(0, ground));
+    ASSERT_LT(grid->columnWidth(ground), metrics.horizontalAdvance(longGround));
+    QHelpEvent tip(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid->viewport(), &tip);
+    EXPECT_EQ(QToolTip::text(), longGround);
+    QToolTip::hideText();
+    for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait)
+        QTest::qWait(20);
+    ASSERT_FALSE(QToolTip::isVisible());
+    const int number = model->ColumnOf("DATA");
+    grid->scrollTo(model->index(0, number));
+    const QRect whole = grid->visualRect(model->index(0, number));
+    QHelpEvent none(QEvent::ToolTip, whole.center(), grid->viewport()->mapToGlobal(whole.center()));
+    QApplication::sendEvent(grid->viewport(), &none);
+    EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString() << " " << whole.x() << "," << whole.width();
+    SaveShot(&form, "TForm1_widths");
+}
+
+TEST_F(RegisterTest, StartsWithTheGridFocusedAndCountsWhatTheFilterHolds)
+{
+    Add({{"DATE_P", day}});
+    Add({{"DATE_P", day}, {"NUMFILE", 2}});
+    ScriptedDialogs dialogs;
+    TForm1 form(*store);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(form.focusWidget(), form.Grid());
+    auto* count = form.findChild<QLabel*>("RecordCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "Сообщений: 2");
+
+    form.findChild<QDateEdit*>("DateFilter")->setDate(day.addDays(1));
+    form.findChild<QCheckBox*>("DateFilterOn")->setChecked(true);
+    EXPECT_EQ(form.Model()->rowCount(), 0);
+    EXPECT_EQ(count->text(), "За 11.12.2026 сообщений нет");
+    SaveShot(&form, "TForm1_filter_empty");
+    form.findChild<QDateEdit*>("DateFilter")->setDate(day);
+    EXPECT_EQ(count->text(), "Сообщений за 10.12.2026: 2");
+    form.findChild<QSpinBox*>("m_NumFile")->setValue(2);
+    EXPECT_EQ(count->text(), "Сообщений за 10.12.2026, файл № 2: 1");
+}
+
 TEST_F(RegisterTest, FilterThenColumnClickFiltersByTheClickedDate)
 {
     const qint64 sentOn = Add({{"DATE_P", day}, {"DATA", day.addDays(-5)}});
@@ -271,6 +343,9 @@ TEST_F(RegisterTest, DeleteWithTheLockKeepsExportedMessages)
         .ExpectMessage("Удалить выделенные операции (2 шт.)?", Answer::Yes);
     QTest::keyClick(form.Grid(), Qt::Key_Delete);
     ASSERT_EQ(dialogs.Boxes().size(), 2u);
+    // Both questions delete on "Да": a stray Enter must answer "Нет".
+    EXPECT_TRUE(dialogs.Boxes()[0].buttons & BtnDefaultNo);
+    EXPECT_TRUE(dialogs.Boxes()[1].buttons & BtnDefaultNo);
     EXPECT_TRUE(dialogs.Boxes()[0].text.startsWith("В выделенных операциях есть операции с признаком \"отправлено\"."));
     EXPECT_EQ(dialogs.Boxes()[0].caption, "Удаление");
     EXPECT_EQ(Count(kMessageTable), 2);
@@ -419,6 +494,32 @@ TEST_F(FindTest, RestartsFromTheTopAfterTheEnd)
     EXPECT_TRUE(find->isVisible());
     EXPECT_EQ(form->FindForm(), find);
     EXPECT_EQ(find->findChild<QLineEdit*>("m_VO")->text(), "6001");
+}
+
+TEST_F(FindTest, TheFoundRowIsSelectedAtOnceAndClearOfTheFindWindow)
+{
+    for (int i = 0; i < 80; ++i)
+        Add({{"DATE_P", day}, {"VO", i == 47 ? "5003" : "6001"}});
+    Open();
+    form->resize(1000, 600);
+    form->move(0, 0);
+    // The find window sits over the middle of the grid, where a found row is scrolled to.
+    const QPoint gridMiddle = form->Grid()->viewport()->mapToGlobal(form->Grid()->viewport()->rect().center());
+    find->move(gridMiddle.x() - find->width() / 2, gridMiddle.y() - find->height() / 2);
+    Type("m_VO", "5003");
+    const qint64 found = Search();
+    const int row = form->Model()->RowOfBookmark(found);
+    ASSERT_EQ(row, 47);
+    // Selected at once, while the find window keeps the focus.
+    EXPECT_TRUE(form->Grid()->selectionModel()->isRowSelected(row, {}));
+    const QPalette& colours = form->Grid()->palette();
+    EXPECT_EQ(colours.color(QPalette::Inactive, QPalette::Highlight), colours.color(QPalette::Active, QPalette::Highlight));
+    const QRect cell = form->Grid()->visualRect(form->Model()->index(row, 0));
+    ASSERT_TRUE(form->Grid()->viewport()->rect().contains(cell.center()));
+    const QRect rowArea(form->Grid()->viewport()->mapToGlobal(QPoint(0, cell.top())),
+                        QSize(form->Grid()->viewport()->width(), cell.height()));
+    EXPECT_FALSE(find->frameGeometry().intersects(rowArea));
+    SaveShot(form.get(), "TForm1_found");
 }
 
 TEST_F(FindTest, EmptyRegisterAndBlankCriteria)

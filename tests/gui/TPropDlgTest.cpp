@@ -194,6 +194,36 @@ TEST(TPropDlgTest, FieldsTakeNoMoreThanTheirLimits)
               QStringLiteral("При выгрузке сообщению без номеру присваивается этот номер и дальше увеличивается"));
 }
 
+TEST(TPropDlgTest, FieldsShowTheirWholeValueOrItsStartAndTheDialogFitsTheScreen)
+{
+    TempWorkDir work;
+    ScriptedDialogs dialogs;
+    IniFile ini(QDir::current().filePath(QStringLiteral("Mirta.ini")));
+    const QString name = QStringLiteral("Петрова Анна Сергеевна, главный специалист отдела финансового мониторинга");
+    ini.WriteString(QStringLiteral("Prop"), QStringLiteral("INN"), QStringLiteral("7707083893"));
+    ini.WriteString(QStringLiteral("Prop"), QStringLiteral("KSKO"), QStringLiteral("30101810400000000225"));
+    ini.WriteString(QStringLiteral("Prop"), QStringLiteral("FIOWorker"), name);
+    ini.WriteString(QStringLiteral("Prop"), QStringLiteral("DolBoss"), QStringLiteral("Председатель правления"));
+    ini.Save();
+    const auto dialog = OpenDialog();
+    // Codes and the account whole; a text wider than its field shows its start, not its end.
+    for (const char* key : {"INN", "KSKO", "BIC", "RegNum", "DolBoss"}) {
+        const QLineEdit* edit = Edit(*dialog, key);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8) << key;
+    }
+    const QLineEdit* worker = Edit(*dialog, "FIOWorker");
+    EXPECT_EQ(worker->text(), name);
+    EXPECT_EQ(worker->cursorPosition(), 0);
+    // The export folder, chosen only, does not look like a field to type into.
+    EXPECT_NE(Edit(*dialog, "FileName")->palette().color(QPalette::Base),
+              Edit(*dialog, "FileNameCopy")->palette().color(QPalette::Base));
+    // A 1366x768 screen with a panel and a title bar leaves about 1366x690.
+    EXPECT_LE(dialog->minimumSizeHint().width(), 1366);
+    EXPECT_LE(dialog->minimumSizeHint().height(), 690);
+    EXPECT_LE(dialog->minimumSize().height(), 690);
+    SaveShot(dialog.get(), QStringLiteral("TPropDlg_values"));
+}
+
 TEST(TPropDlgTest, BranchSwitchGovernsItsGroup)
 {
     TempWorkDir work;
