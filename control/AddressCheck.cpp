@@ -5,7 +5,8 @@
 int CheckAddressParts(const AddressData& address, int type, const std::function<bool(const QString&)>& isTerritoryCode)
 {
     static const QString kHomeCountry = QStringLiteral("64300");
-    if (type <= 0 || address.KOD.isEmpty())
+    // Only type 0 means no participant: a stored type that names no entry of the list (-1) is still someone.
+    if (type == 0 || address.KOD.isEmpty())
         return 0;
     if (address.S.size() < 2 || !isTerritoryCode || !isTerritoryCode(address.S))
         return 1;

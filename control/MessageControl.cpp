@@ -416,9 +416,9 @@ private:
         const QString vo = m_D.VO.trimmed();
         if (!m_Dirs.IsOperationCode(vo))
             Add(u"Неверный код вида операции!");
-        const QString extra = Z(m_D.DOP_V);
-        if (!extra.isEmpty()) {
-            const QStringList parts = extra.split(u',');
+        // The parts as written: a blank before or after a code makes it no code.
+        if (!Z(m_D.DOP_V).isEmpty()) {
+            const QStringList parts = m_D.DOP_V.split(u',');
             for (const QString& part : parts) {
                 if (!m_Dirs.IsOperationCode(part)) {
                     Add(u"Неверно заполнено поле \"Доп. коды операции\"");

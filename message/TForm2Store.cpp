@@ -158,8 +158,12 @@ void TForm2::LoadHeader(TableCursor& r)
     NormaliseCurrencyField(QStringLiteral("m_CodeVal"));
     NormaliseCurrencyField(QStringLiteral("m_MetalCode"));
     ApplyMetalRule();
-    set("m_SumRub", text("SUME"));
-    set("m_SumVal", text("SUM"));
+    // A zero amount shows as an empty field, as a blank one does.
+    auto amount = [&](const char* field) {
+        return r.Field(QString::fromLatin1(field)).AsFloat() == 0.0 ? QString() : text(field);
+    };
+    set("m_SumRub", amount("SUME"));
+    set("m_SumVal", amount("SUM"));
     set("m_PRIZ6001", text("PRIZ6001"));
 
     QString payNumber = text("NUM_PAY_D");
@@ -170,8 +174,7 @@ void TForm2::LoadHeader(TableCursor& r)
     F(QStringLiteral("DATE_PAY_D")).date = date("DATE_PAY_D");
     set("CURREN_CON", text("CURREN_CON"));
     NormaliseCurrencyField(QStringLiteral("CURREN_CON"));
-    const double sumCon = r.Field(QStringLiteral("SUM_CON")).AsFloat();
-    set("SUM_CON", sumCon == 0.0 ? QString() : text("SUM_CON"));
+    set("SUM_CON", amount("SUM_CON"));
     const bool conversion = !ZeroToEmpty(F(QStringLiteral("CURREN_CON")).text).isEmpty()
                             || !ZeroToEmpty(F(QStringLiteral("SUM_CON")).text).isEmpty();
     F(QStringLiteral("ConversOper")).checked = conversion;

@@ -84,7 +84,8 @@ class Checker
 {
 public:
     Checker(KeyedStore& scratch, std::shared_ptr<const ControlDirectories> directories, const Settings& settings)
-        : m_Store(scratch), m_Messages(scratch, QString::fromLatin1(kMessageTable))
+        : m_Store(scratch), m_Messages(scratch, QString::fromLatin1(kMessageTable)),
+          m_KeepNumbers(settings.NotNullNUMB_P)
     {
         for (int n = 0; n < 5; ++n)
             m_Participants[static_cast<size_t>(n)] = std::make_unique<TableCursor>(scratch, ParticipantTable(n));
@@ -100,7 +101,9 @@ public:
         for (int n = 0; n < 5; ++n)
             tables.participants[static_cast<size_t>(n)] = m_Participants[static_cast<size_t>(n)].get();
         try {
-            mapping.ImportRecord(file, tables, false, Today());
+            // As the import does: with "NotNullNUMB_P" the file's number and presentation date stay, so the date
+            // checks measure the file's DATE_P.
+            mapping.ImportRecord(file, tables, m_KeepNumbers, Today());
         } catch (const StoreError& error) {
             // A value that the message's field cannot hold: the import would stop on it, so it is this record's
             // error, and the other records are still checked.
@@ -116,6 +119,7 @@ public:
 private:
     KeyedStore& m_Store;
     TableCursor m_Messages;
+    bool m_KeepNumbers;
     std::array<std::unique_ptr<TableCursor>, 5> m_Participants;
     std::unique_ptr<TForm2> m_Form;
 };

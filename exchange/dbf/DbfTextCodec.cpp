@@ -182,16 +182,21 @@ DbfTextCodec::DbfTextCodec(int codePage) : m_CodePage(codePage == 0 ? 866 : code
         m_SingleByte = false;
         return;
     }
+    // Bytes below 80h are the same characters in every single-byte code page we read. ICU's tables of the DOS code
+    // pages rotate three control characters (1Ah reads as U+001C, 1Ch as U+007F, 7Fh as U+001A), so a field
+    // holding them would come back with other bytes; these bytes pass as themselves both ways.
     m_Reverse.assign(0x10000, 0);
-    for (int unit = 1; unit < 0x80; ++unit)
+    for (int unit = 0; unit < 0x80; ++unit) {
+        m_Table[static_cast<size_t>(unit)] = static_cast<char16_t>(unit);
         m_Reverse[static_cast<size_t>(unit)] = static_cast<char>(unit);
-    for (int byte = 0; byte < 256; ++byte) {
+    }
+    for (int byte = 0x80; byte < 256; ++byte) {
         QStringDecoder decoder(m_IcuName.constData());
         const char c = static_cast<char>(byte);
         const QString text = decoder(QByteArrayView(&c, 1));
         const char16_t unit = text.size() == 1 ? text[0].unicode() : char16_t(0xFFFD);
         m_Table[static_cast<size_t>(byte)] = unit;
-        if (byte >= 0x80 && unit != 0xFFFD && m_Reverse[unit] == 0)
+        if (unit != 0xFFFD && m_Reverse[unit] == 0)
             m_Reverse[unit] = c;
     }
 }

@@ -11,7 +11,8 @@ int CodePageOfLanguageDriver(unsigned char languageDriver);
 int CodePageOfDriverName(const QByteArray& name);
 
 // Converts the text of "C" fields between a file's code page and Unicode through Qt's ICU-backed converters. A
-// single-byte code page is turned into a table once, so that a field costs one pass over its bytes.
+// single-byte code page is turned into a table once, so that a field costs one pass over its bytes; its bytes
+// below 80h are the ASCII characters of the same number both ways, control characters included.
 class DbfTextCodec
 {
 public:

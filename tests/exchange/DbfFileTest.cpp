@@ -279,6 +279,38 @@ TEST_F(DbfFileTest, Cp866TextRoundTripsAndCodePagesFollowTheLanguageDriver)
     }
 }
 
+// Bytes 00h … 7Fh are the same characters in every single-byte code page, control characters included: what the
+// writer puts into a field comes back byte for byte, and raw bytes read as the characters of their numbers.
+TEST_F(DbfFileTest, BytesBelow80hRoundTripAsThemselves)
+{
+    QByteArray bytes;
+    QString text;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        bytes.append(static_cast<char>(byte));
+        text.append(QChar(byte));
+    }
+    for (const unsigned char driver : {0x26, 0xC9}) {
+        const QString path = work.File(QStringLiteral("low%1.dbf").arg(driver));
+        DbfCreateOptions options;
+        options.languageDriver = driver;
+        DbfFile::Create(path, {DbfFieldOf("TEXT", 'C', 0x80)}, options);
+        {
+            auto file = DbfFile::Open({}, path, false);
+            file->Append();
+            file->SetString(0, text);
+            file->Post();
+        }
+        EXPECT_EQ(RawField(path, 0, 0), bytes) << int(driver);
+        auto file = DbfFile::Open({}, path);
+        EXPECT_EQ(file->AsString(0), text) << int(driver);
+    }
+    for (const int codePage : {0, 866, 1251, 437, 850, 1252}) {
+        const DbfTextCodec codec(codePage);
+        EXPECT_EQ(codec.Decode(bytes.constData(), bytes.size()), text) << codePage;
+        EXPECT_EQ(codec.Encode(text), bytes) << codePage;
+    }
+}
+
 TEST_F(DbfFileTest, DeletedRecordsAreNeverSeen)
 {
     const QString path = work.File("deleted.dbf");

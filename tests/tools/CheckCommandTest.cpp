@@ -4,6 +4,7 @@
 #include "TempWorkDir.h"
 #include "ToolRun.h"
 #include "app/Settings.h"
+#include "common/IniFile.h"
 #include "control/AccountKeyLibrary.h"
 #include "exchange/ImportMapping.h"
 #include "store/KeyedStore.h"
@@ -54,8 +55,11 @@ void WriteRecords(const QString& path, const std::vector<std::vector<std::pair<Q
     for (const auto& record : records) {
         file->Append();
         for (int i = 0; i < static_cast<int>(record.size()); ++i) {
-            if (fields[static_cast<size_t>(i)].type == 'D')
-                file->SetDate(i, QDate::fromString(record[static_cast<size_t>(i)].second, Qt::ISODate));
+            const QString& value = record[static_cast<size_t>(i)].second;
+            if (fields[static_cast<size_t>(i)].type == 'D' && QDate::fromString(value, Qt::ISODate).isValid())
+                file->SetDate(i, QDate::fromString(value, Qt::ISODate));
+            else if (fields[static_cast<size_t>(i)].type == 'D')
+                file->SetString(i, value); // the characters as they stand: a date that is none
             else
                 file->SetString(i, record[static_cast<size_t>(i)].second);
         }
@@ -146,6 +150,38 @@ TEST_F(CheckCommandTest, UnreadableFileOrFolderExitsWithTwo)
     const ToolRun noSettings = Check(file, work.Path());
     EXPECT_EQ(noSettings.code, 2);
     EXPECT_TRUE(noSettings.err.contains(QStringLiteral("Mirta.ini")));
+}
+
+// "NotNullNUMB_P" keeps the file's DATE_P, as the import does, and the date checks measure it; a DATE_P that is no
+// date leaves the message without a presentation date, which the control reports. Without the setting every record
+// is presented today.
+TEST_F(CheckCommandTest, NotNullNUMB_PKeepsThePresentationDateOfTheFile)
+{
+    const QString file = work.File(QStringLiteral("operations.dbf"));
+    WriteRecords(file,
+                 {BaseRecordWith({{"DATA", "2026-06-08"}, {"DATE_P", "2005-03-15"}}), BaseRecordWith({{"DATE_P", ""}}),
+                  BaseRecordWith({{"DATE_P", "20261345"}}), BaseRecordWith({{"DATE_P", "ABCDEFGH"}})});
+    const QString early = QStringLiteral("\"Дата представления должна быть больше 01.01.2009!\"");
+    const QString far = QStringLiteral("\"Предупреждение: проверьте дату операции!\"");
+    const QString order = QStringLiteral("\"Дата операции не может быть больше даты представления!\"");
+    struct Case
+    {
+        bool keep;
+        QStringList errors; // of the four records, joined as the line holds them
+    };
+    for (const Case& c : {Case{false, {far, {}, {}, {}}}, Case{true, {early + ", " + far, order, order, order}}}) {
+        {
+            IniFile ini(work.File(QStringLiteral("Mirta.ini")));
+            ini.WriteBool(QStringLiteral("Prop"), QStringLiteral("NotNullNUMB_P"), c.keep);
+            ini.Save();
+        }
+        const ToolRun run = Check(file, work.Path());
+        EXPECT_EQ(run.code, 1) << run.err.toStdString();
+        QString expected;
+        for (int record = 0; record < 4; ++record)
+            expected += QStringLiteral("{\"record\": %1, \"errors\": [%2]}\n").arg(record + 1).arg(c.errors[record]);
+        EXPECT_EQ(run.out.toStdString(), expected.toStdString()) << "NotNullNUMB_P " << c.keep;
+    }
 }
 
 // The mapping itself: which table each field of a file reaches, and the fields the import sets itself.
