@@ -228,6 +228,8 @@ private:
     std::array<Remembered, 5> m_Remembered;
     std::array<bool, 5> m_ParticipantOn{};
     std::array<int, 5> m_PreviousType{};
+    // Each participant's TU as its record holds it, kept while the list has no entry for it.
+    std::array<int, 5> m_StoredType{};
     // The currency code and sums, kept while a refusal reason switches them off.
     QString m_RememberedCode;
     QString m_RememberedSumRub;

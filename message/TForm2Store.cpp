@@ -67,6 +67,7 @@ void TForm2::ResetMessageObject()
 {
     m_StopFlag = false;
     m_UseMode = 0;
+    m_StoredType.fill(0);
     m_Settings = Shared();
     for (int n = 0; n < kParticipantCount; ++n) {
         if (!m_Tables[static_cast<size_t>(n)])
@@ -91,6 +92,7 @@ void TForm2::InitNewMessage()
     m_IsNew = true;
     m_MessageId = 0;
     m_ParticipantId.fill(0);
+    m_StoredType.fill(0);
     m_StoredStatus = 0;
     const QDate today = Today();
     F(QStringLiteral("m_DateOP")).date = today;
@@ -244,7 +246,8 @@ void TForm2::LoadParticipant(int n, TableCursor& t)
     auto set = [&](const QString& name, const QString& value) { F(name).text = value; };
 
     FieldState& type = F(N("TU", n));
-    type.index = Entry(QString::number(t.Field(N("TU", n)).AsInteger()), static_cast<int>(type.items.size()));
+    m_StoredType[static_cast<size_t>(n)] = static_cast<int>(t.Field(N("TU", n)).AsInteger());
+    type.index = Entry(QString::number(m_StoredType[static_cast<size_t>(n)]), static_cast<int>(type.items.size()));
     m_PreviousType[static_cast<size_t>(n)] = type.index;
     for (const char* field : {"PRU", "NAMEU", "SD", "RG", "ND", "BP_"})
         set(N(field, n), text(N(field, n)));
@@ -422,14 +425,17 @@ MessageData TForm2::Data() const
 
 void TForm2::WriteParticipant(int n, TableCursor& t, const ParticipantData& p)
 {
-    const bool none = p.TU <= 0;
+    // A stored type that names no entry of the list (a file's 5 where the list ends in position 4) stays as it was,
+    // with the participant's data: nobody chose "нет данных", and storing 0 would drop the participant.
+    const int storedType = p.TU >= 0 ? p.TU : m_StoredType[static_cast<size_t>(n)];
+    const bool none = storedType <= 0;
     auto text = [&](const QString& field, const QString& value) {
         t.Field(field).SetAsString(none ? QString() : NormaliseText(value));
     };
     auto date = [&](const QString& field, const QDate& value) {
         t.Field(field).SetAsDate(none ? ZeroDate() : OrZero(value));
     };
-    t.Field(N("TU", n)).SetAsInteger(std::max(p.TU, 0));
+    t.Field(N("TU", n)).SetAsInteger(std::max(storedType, 0));
     t.Field(N("RESRV", n, "2"))
         .SetAsString(!none && p.IsForeignStructure() && p.RESRV2 >= 0 ? QString::number(p.RESRV2)
                                                                       : QStringLiteral("9"));

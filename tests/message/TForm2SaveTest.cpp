@@ -119,6 +119,33 @@ TEST_F(TForm2SaveTest, ParticipantOfTypeZeroIsStoredEmptyWhateverItShows)
     EXPECT_EQ(form->Field("KD0").index, -1) << "the choice is cleared first";
 }
 
+TEST_F(TForm2SaveTest, ParticipantWhoseStoredTypeNamesNoEntryKeepsItsDataAndType)
+{
+    // A file's type 7 for the recipient, whose list ends in position 5: no entry is chosen, but the participant is
+    // there and a save must not drop it.
+    const qint64 id = SaveSample();
+    {
+        TableCursor recipient(*store, ParticipantTable(3));
+        ASSERT_TRUE(recipient.GotoBookmark(M(id, "IDU3").toLongLong()));
+        recipient.Edit();
+        recipient.Field("TU3").SetAsInteger(7);
+        recipient.Post();
+    }
+    auto form = Open(id);
+    EXPECT_EQ(form->Field("TU3").index, -1);
+    form->SetText("m_Ground", "Оплата по договору № 2");
+    form->SaveMessage();
+    EXPECT_EQ(U(id, 3, "TU3"), "7");
+    EXPECT_EQ(U(id, 3, "NAMEU3"), "ООО Ромашка");
+    EXPECT_EQ(U(id, 3, "ND3"), "7701234567");
+
+    // Once the officer chooses a type, that is what is stored.
+    auto again = Open(id);
+    again->SetIndex("TU3", 1);
+    again->SaveMessage();
+    EXPECT_EQ(U(id, 3, "TU3"), "1");
+}
+
 TEST_F(TForm2SaveTest, ListEntriesRoundTripIncludingTheLastCardEntry)
 {
     auto form = NewMessage();
