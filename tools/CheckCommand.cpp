@@ -19,6 +19,7 @@
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
 #include "tools/DbfDump.h"
+#include "tools/InputFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,6 +140,8 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         err << kUsage;
         return 1;
     }
+    if (!RegularFileOrMissing(options.file, err))
+        return 2;
     // The account keys are computed by numtext beside the tool, as beside the program.
     if (!BoundCalcKey()) {
         if (const QString failure = BindCalcKey(ProgramDir()); !failure.isEmpty()) {
