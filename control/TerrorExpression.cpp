@@ -75,11 +75,13 @@ bool IsCyrillicVowel(QChar c)
     return vowels.contains(c);
 }
 
-// The last letter of each Russian word is freed, so that other grammatical cases of a person's name match.
+// The last letter of each Russian word is freed, so that other grammatical cases of a person's name match. A word
+// of at least four letters loses a final vowel ("ЛИЗА" → "ЛИЗ*" matches "ЛИЗЕ"); k − s is the word's length with
+// s the position of the character before it, as if the text began with a separator.
 QString Endings(const QString& text)
 {
     QString out;
-    qsizetype previousEnd = -1;
+    qsizetype previousEnd = -2;
     for (qsizetype k = 0; k < text.size(); ++k) {
         const QChar c = text[k];
         const bool wordEnd = k + 1 == text.size() || text[k + 1] == u' ' || text[k + 1] == u';' || text[k + 1] == u')';

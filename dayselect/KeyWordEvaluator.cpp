@@ -58,9 +58,16 @@ private:
             return std::nullopt;
         }
         bool value = false;
+        if (m_Expr[m_Pos] == u'(' && m_Depth >= KeyWordEvaluator::kMaxDepth) {
+            Report(QStringLiteral("Некорректный символ в позиции ") + QString::number(m_Pos + 1));
+            m_Pos = KeyWordEvaluator::EndOfGroup(m_Expr, m_Pos);
+            return std::nullopt;
+        }
         if (m_Expr[m_Pos] == u'(') {
             ++m_Pos;
+            ++m_Depth;
             value = Sequence();
+            --m_Depth;
             if (m_Pos < m_Expr.size() && m_Expr[m_Pos] == u')')
                 ++m_Pos;
             else
@@ -109,8 +116,42 @@ private:
     bool m_WholeWord;
     QStringList* m_Messages;
     qsizetype m_Pos = 0;
+    int m_Depth = 0;
 };
 } // namespace
+
+qsizetype KeyWordEvaluator::EndOfGroup(QStringView expression, qsizetype open)
+{
+    const qsizetype size = expression.size();
+    qsizetype pos = open + 1;
+    int depth = 1;
+    for (;;) {
+        // An operand is expected: an optional "^", then a group or a word (possibly empty).
+        if (pos < size && expression[pos] == u'^')
+            ++pos;
+        if (pos < size && expression[pos] == u'(') {
+            ++pos;
+            ++depth;
+            continue;
+        }
+        while (pos < size && !IsOperator(expression[pos]) && expression[pos] != u')')
+            ++pos;
+        // After an operand: an operator asks for the next one, ")" closes a group, anything else ends them all.
+        for (;;) {
+            if (pos < size && IsOperator(expression[pos])) {
+                ++pos;
+                break;
+            }
+            if (pos < size && expression[pos] == u')') {
+                ++pos;
+                if (--depth == 0)
+                    return pos;
+                continue;
+            }
+            return pos;
+        }
+    }
+}
 
 bool KeyWordEvaluator::MatchKeyWords(const QString& text, const QString& expression) const
 {

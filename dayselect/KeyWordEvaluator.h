@@ -15,9 +15,15 @@
 // Evaluation never complains: a malformed expression yields what its readable part gives (an operator with no
 // operand after it is passed over, an unclosed group ends at the end of the text, text after an unmatched ")" is
 // ignored). An empty expression never matches.
+//
+// Groups nest at most kMaxDepth deep. A group that would open deeper is malformed: it is passed over like a missing
+// operand, and reading goes on after its ")". Expressions come from files (the terrorist list) as well as from the
+// officer, and the readers recurse once per level.
 class KeyWordEvaluator
 {
 public:
+    static constexpr int kMaxDepth = 200;
+
     bool WholeWord() const { return m_WholeWord; }
     void SetWholeWord(bool on) { m_WholeWord = on; }
 
@@ -26,6 +32,10 @@ public:
 
     // The syntax check of the keyword dialog: the messages it shows, in order; empty when the expression is sound.
     static QStringList CheckSyntax(const QString& expression);
+
+    // The position just past the group that opens at `open` (the ")" that closes it, read by the grammar), or the
+    // position where the grammar ends it unclosed. Without recursion, so any depth is safe.
+    static qsizetype EndOfGroup(QStringView expression, qsizetype open);
 
     // Letters for the word boundaries: A-Z, a-z, А-я, Ё and ё.
     static bool IsLetter(QChar c)

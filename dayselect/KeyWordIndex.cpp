@@ -68,9 +68,15 @@ private:
         }
         if (m_Pos >= m_Expr.size())
             return false;
+        if (m_Expr[m_Pos] == u'(' && m_Depth >= KeyWordEvaluator::kMaxDepth) {
+            m_Pos = KeyWordEvaluator::EndOfGroup(m_Expr, m_Pos);
+            return false;
+        }
         if (m_Expr[m_Pos] == u'(') {
             ++m_Pos;
+            ++m_Depth;
             Sequence();
+            --m_Depth;
             if (m_Pos < m_Expr.size() && m_Expr[m_Pos] == u')')
                 ++m_Pos;
         } else {
@@ -101,6 +107,7 @@ private:
     KeyWordIndex& m_Index;
     const QString& m_Expr;
     qsizetype m_Pos = 0;
+    int m_Depth = 0;
     bool m_Negates = false;
 };
 

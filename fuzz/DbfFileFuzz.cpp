@@ -2,17 +2,38 @@
 // or a read outside the file.
 #include "exchange/dbf/DbfFile.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QString>
 #include <cstdint>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
+// The input goes into an anonymous file in memory that the reader opens by its /proc path: it is never on a file
+// system, so nothing is left behind however the run ends (a crash, a timeout, Ctrl-C).
+int ScratchDescriptor()
+{
+    static const int fd = ::memfd_create("mirta-dbf-fuzz", 0);
+    return fd;
+}
+
 QString ScratchFile()
 {
-    static const QString path = QStringLiteral("/dev/shm/mirta-dbf-fuzz-%1.dbf").arg(::getpid());
+    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(ScratchDescriptor());
     return path;
+}
+
+bool WriteScratch(const uint8_t* data, size_t size)
+{
+    const int fd = ScratchDescriptor();
+    if (fd < 0 || ::ftruncate(fd, 0) != 0)
+        return false;
+    for (size_t done = 0; done < size;) {
+        const ssize_t written = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (written <= 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
 }
 
 void ReadEverything(DbfFile& file)
@@ -33,12 +54,8 @@ void ReadEverything(DbfFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        QFile scratch(ScratchFile());
-        if (!scratch.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        scratch.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
+    if (!WriteScratch(data, size))
+        return 0;
     try {
         auto file = DbfFile::Open({}, ScratchFile(), (size & 1) == 0);
         ReadEverything(*file);

@@ -103,20 +103,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
         throw StoreError(QStringLiteral("Файл базы данных \"%1\" недоступен для чтения и записи.").arg(
             file.absoluteFilePath()));
 
-    std::unique_ptr<KeyedStore> store(new KeyedStore(file.absoluteFilePath()));
-    const QByteArray path = store->m_FileName.toUtf8();
-    if (sqlite3_open_v2(path.constData(), &store->m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK)
-        store->Fail(QStringLiteral("Не удалось открыть базу данных \"%1\"").arg(store->m_FileName));
-    sqlite3_extended_result_codes(store->m_Db, 1);
-    sqlite3_busy_timeout(store->m_Db, 5000);
-    try {
-        // The first read tells a file that is not a database.
-        store->Exec(QStringLiteral("PRAGMA schema_version"));
-    } catch (const StoreError& error) {
-        throw StoreError(QStringLiteral("Файл \"%1\" не является базой данных программы или поврежден.\n%2")
-                             .arg(store->m_FileName, error.Message()));
-    }
+    auto store =
+        Connect(file.absoluteFilePath(), file.absoluteFilePath().toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
         // WAL keeps a commit cheap; a folder that cannot hold the WAL files stays in the rollback journal.
         store->Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -127,6 +115,54 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
     } catch (const StoreError& error) {
         throw StoreError(QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2")
                              .arg(store->m_FileName, error.Message()));
+    }
+    return store;
+}
+
+std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const QByteArray& path, int flags)
+{
+    std::unique_ptr<KeyedStore> store(new KeyedStore(fileName));
+    if (sqlite3_open_v2(path.constData(), &store->m_Db, flags, nullptr) != SQLITE_OK)
+        store->Fail(QStringLiteral("Не удалось открыть базу данных \"%1\"").arg(store->m_FileName));
+    sqlite3_extended_result_codes(store->m_Db, 1);
+    sqlite3_busy_timeout(store->m_Db, 5000);
+    try {
+        // The first read tells a file that is not a database.
+        store->Exec(QStringLiteral("PRAGMA schema_version"));
+    } catch (const StoreError& error) {
+        throw StoreError(QStringLiteral("Файл \"%1\" не является базой данных программы или поврежден.\n%2")
+                             .arg(store->m_FileName, error.Message()));
+    }
+    return store;
+}
+
+std::unique_ptr<KeyedStore> KeyedStore::OpenReadOnly(const QString& databaseFile, const QStringList& requiredTables)
+{
+    const QFileInfo file(databaseFile);
+    if (!file.isFile() || !file.isReadable())
+        throw StoreError(QStringLiteral("Файл базы данных \"%1\" недоступен для чтения.").arg(file.absoluteFilePath()));
+    auto store = Connect(file.absoluteFilePath(), file.absoluteFilePath().toUtf8(), SQLITE_OPEN_READONLY);
+    for (const QString& table : requiredTables) {
+        Statement exists =
+            store->Prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        exists.BindText(1, table);
+        if (!exists.Step())
+            throw StoreError(QStringLiteral("Файл \"%1\" не является базой данных программы: в нем нет таблицы \"%2\".")
+                                 .arg(store->m_FileName, table));
+    }
+    return store;
+}
+
+std::unique_ptr<KeyedStore> KeyedStore::OpenInMemory()
+{
+    auto store = Connect(QStringLiteral(":memory:"), QByteArrayLiteral(":memory:"),
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
+    try {
+        // Sorts and temporary tables stay in memory too.
+        store->Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        store->EnsureSchema();
+    } catch (const StoreError& error) {
+        throw StoreError(QStringLiteral("Не удалось подготовить базу данных в памяти.\n%1").arg(error.Message()));
     }
     return store;
 }

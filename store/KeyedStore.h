@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 struct sqlite3;
@@ -41,6 +42,13 @@ public:
     // Opens the database file, creating it only when its folder exists and is writable. Throws StoreError with a
     // Russian message naming the folder or the file.
     static std::unique_ptr<KeyedStore> Open(const QString& databaseFile);
+    // Opens an existing database to read it alone: nothing is created, added or switched in the file, so a database
+    // that is not ours stays as it was. Throws StoreError when the file cannot be read, is no database, or lacks one
+    // of the tables named.
+    static std::unique_ptr<KeyedStore> OpenReadOnly(const QString& databaseFile, const QStringList& requiredTables);
+    // A database in memory with every table of the dictionary, for work that keeps nothing: it leaves no file behind,
+    // whatever ends the process.
+    static std::unique_ptr<KeyedStore> OpenInMemory();
     ~KeyedStore();
     KeyedStore(const KeyedStore&) = delete;
     KeyedStore& operator=(const KeyedStore&) = delete;
@@ -78,6 +86,8 @@ public:
 
 private:
     explicit KeyedStore(const QString& fileName);
+    // A connection to `path` with `flags`, its first read done: a file that is no database fails here.
+    static std::unique_ptr<KeyedStore> Connect(const QString& fileName, const QByteArray& path, int flags);
     void EnsureSchema();
     void EnsureTable(const TableDef& def);
 

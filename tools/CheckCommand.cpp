@@ -11,6 +11,7 @@
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"
 #include "directories/CodeDirectories.h"
+#include "directories/CodeDirectoryTables.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/dbf/DbfFile.h"
 #include "message/TForm2.h"
@@ -19,17 +20,14 @@
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
 #include "tools/DbfDump.h"
+#include "tools/InputFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
 const char* const kUsage = "Usage: mirta-tool check FILE.dbf [--workdir DIR] [--today YYYY-MM-DD]\n";
-
-// Records checked between two commits of the scratch store.
-constexpr int kRecordsPerTransaction = 500;
 
 struct Options
 {
@@ -143,6 +141,8 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         err << kUsage;
         return 1;
     }
+    if (!RegularFileOrMissing(options.file, err))
+        return 2;
     // The account keys are computed by numtext beside the tool, as beside the program.
     if (!BoundCalcKey()) {
         if (const QString failure = BindCalcKey(ProgramDir()); !failure.isEmpty()) {
@@ -179,32 +179,30 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         auto file = DbfFile::Open({}, filePath);
         const ImportMapping mapping(*file);
 
-        // Currencies and countries from the working folder's database, or the shipped ones of a new database.
-        QTemporaryDir scratchDir;
-        if (!scratchDir.isValid()) {
-            err << "Cannot create a temporary folder: " << scratchDir.errorString() << '\n';
-            return 2;
-        }
-        auto scratch = KeyedStore::Open(scratchDir.filePath(QStringLiteral("check.db")));
-        // The database folder of the settings, without registering it: the tool changes nothing of the officer's.
+        // Records are imported into a store in memory, so that an interrupted run leaves nothing behind.
+        auto scratch = KeyedStore::OpenInMemory();
+        // Currencies and countries from the working folder's database, or the shipped ones of a new database. The
+        // database folder of the settings, without registering it: the tool reads the officer's database and
+        // changes nothing in it, and one without the program's tables is no database of ours.
         const QString database = DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath())));
         std::unique_ptr<KeyedStore> working;
-        if (QFileInfo(database).isFile())
-            working = KeyedStore::Open(database);
+        if (QFileInfo::exists(database)) {
+            working = KeyedStore::OpenReadOnly(database,
+                                               {QString::fromLatin1(kMessageTable), QString::fromLatin1(kCurrencyTable),
+                                                QString::fromLatin1(kCountryTable)});
+        }
         auto directories = ControlDirectories::Open(working ? *working : *scratch);
         working.reset();
 
         Checker checker(*scratch, std::move(directories), settings);
         bool allPassed = true;
         qint64 record = 0;
-        while (!file->Eof()) {
-            KeyedStore::Transaction transaction(*scratch);
-            for (int i = 0; i < kRecordsPerTransaction && !file->Eof(); ++i, file->Next()) {
-                const QStringList errors = checker.Check(*file, mapping);
-                allPassed = allPassed && errors.isEmpty();
-                out << JsonLine(++record, errors) << '\n';
-            }
-            transaction.Commit();
+        for (; !file->Eof(); file->Next()) {
+            // Never committed: the scratch store holds one message at a time.
+            const KeyedStore::Transaction oneRecord(*scratch);
+            const QStringList errors = checker.Check(*file, mapping);
+            allPassed = allPassed && errors.isEmpty();
+            out << JsonLine(++record, errors) << '\n';
         }
         out.flush();
         return allPassed ? 0 : 1;

@@ -3,15 +3,55 @@
 #include "control/TerrorList.h"
 #include "dayselect/KeyWordEvaluator.h"
 #include "exchange/dbf/DbfFile.h"
+#include "tools/InputFile.h"
 
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 const char* const kKeywordsUsage = "Usage: mirta-tool keywords [--whole-word] EXPR TEXT...\n"
                                    "       mirta-tool keywords --check EXPR\n";
-const char* const kScreenUsage = "Usage: mirta-tool screen LIST.dbf [FILE]\n";
+const char* const kScreenUsage = "Usage: mirta-tool screen LIST.dbf [FILE]\n"
+                                 "  A line longer than 508 characters is screened as its first 508.\n";
+
+// The longest text the program screens: the ground of an operation, PRIM_1 and PRIM_2 of 254 characters each.
+constexpr qsizetype kLongestText = 508;
+// UTF-8 enough for kLongestText characters of any kind.
+constexpr qsizetype kLongestTextBytes = 4 * kLongestText;
+
+// The next line of the input without its end of line, cut to kLongestText characters; false at the end of the
+// input. The line is read in pieces and what lies past the cut is dropped as it comes, so that a line without end
+// costs no memory. `cut` tells whether characters were dropped.
+bool ReadText(QIODevice& input, QString& text, bool& cut)
+{
+    QByteArray kept;
+    cut = false;
+    bool any = false;
+    char piece[4096];
+    for (;;) {
+        const qint64 read = input.readLine(piece, sizeof piece);
+        if (read <= 0)
+            break;
+        any = true;
+        const bool endOfLine = piece[read - 1] == '\n';
+        const qsizetype length = endOfLine ? read - 1 : read;
+        const qsizetype room = kLongestTextBytes - kept.size();
+        kept.append(piece, std::min(length, room));
+        cut = cut || length > room;
+        if (endOfLine)
+            break;
+    }
+    if (!any)
+        return false;
+    if (!cut && kept.endsWith('\r'))
+        kept.chop(1);
+    text = QString::fromUtf8(kept);
+    cut = cut || text.size() > kLongestText;
+    text.truncate(kLongestText);
+    return true;
+}
 } // namespace
 
 int KeywordsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -50,6 +90,10 @@ int ScreenCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
         err << kScreenUsage;
         return 1;
     }
+    for (const QString& path : arguments) {
+        if (!RegularFileOrMissing(path, err))
+            return 2;
+    }
     std::vector<TerrorEntry> entries;
     try {
         auto file = DbfFile::Open({}, arguments.first());
@@ -73,10 +117,14 @@ int ScreenCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
         err << "Cannot read " << (arguments.size() == 2 ? arguments[1] : QStringLiteral("standard input")) << '\n';
         return 2;
     }
-    QTextStream lines(&input);
-    lines.setEncoding(QStringConverter::Utf8);
     QString line;
-    while (lines.readLineInto(&line)) {
+    bool cut = false;
+    if (input.peek(3) == QByteArrayLiteral("\xEF\xBB\xBF"))
+        input.skip(3);
+    for (qint64 number = 1; ReadText(input, line, cut); ++number) {
+        if (cut)
+            err << "Line " << number << " is longer than " << kLongestText << " characters: screened as its first "
+                << kLongestText << ".\n";
         const int found = list.Find(line);
         if (found < 0)
             out << "-1\n";

@@ -3,6 +3,7 @@
 #include "exchange/dbf/DbfFile.h"
 #include "tools/CheckCommand.h"
 #include "tools/DbfDump.h"
+#include "tools/InputFile.h"
 #include "tools/ListCommands.h"
 
 #include <QTextStream>
@@ -16,7 +17,9 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "  Prints the messages of the syntax check; exit 1 when there are any.\n"
                            "       mirta-tool screen LIST.dbf [FILE]\n"
                            "  Screens each line of FILE (or standard input) against the terrorist list: the index of\n"
-                           "  the first matching entry and its name, separated by a tab, or -1.\n"
+                           "  the first matching entry and its name, separated by a tab, or -1. A line longer than\n"
+                           "  508 characters (the longest text screened: the ground of an operation) is screened as\n"
+                           "  its first 508.\n"
                            "       mirta-tool check FILE.dbf [--workdir DIR] [--today YYYY-MM-DD]\n"
                            "  Puts each record of an exchange file through the control of the working folder's\n"
                            "  settings: one JSON line per record with its errors; exit 1 when any record fails.\n";
@@ -39,6 +42,8 @@ int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
         err << kUsage;
         return 1;
     }
+    if (!RegularFileOrMissing(fileName, err))
+        return 2;
     try {
         auto file = DbfFile::Open({}, fileName);
         if (csv)

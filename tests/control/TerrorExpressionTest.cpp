@@ -31,6 +31,16 @@ TEST(MakeTerrorExpression, Examples)
         // endings of persons: short words ending in a vowel are freed too
         {"ЛИ ЯНА", 3, "(ЛИ*&ЯНА*)"},
         {"SMITH JOHN", 3, "(SMITH&JOHN)"},
+        // a final vowel goes from words of four letters and more, the first word counted as the others
+        {"ЛИЗА ПЕТРОВА", 3, "(ЛИЗ*&ПЕТРОВ*)"},
+        {"ЛИЗА", 3, "(ЛИЗ*)"},
+        {"ЮЛИЯ КИМ", 3, "(ЮЛИ*&КИМ*)"},
+        {"ОЛЯ ЖУКОВА", 3, "(ОЛЯ*&ЖУКОВ*)"},
+        {"ЦОЙ ВИКТОР", 3, "(ЦОЙ*&ВИКТОР*)"},
+        {"ПЁТР ЛИСА", 3, "(ПЁТР*&ЛИС*)"},
+        {"ОРЛОВА ЯНА", 3, "(ОРЛОВ*&ЯНА*)"},
+        {"ANNA ДУБОВА", 3, "(ANNA&ДУБОВ*)"},
+        {"ЛИЗА ПЕТРОВА", 1, "(ЛИЗА&ПЕТРОВА)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MakeTerrorExpression(QString::fromUtf8(c.name), c.type).toStdString(), c.expression) << c.name;
@@ -57,6 +67,10 @@ TEST(MakeTerrorExpression, Matching)
         {"VOLKOV (WOLKOW) PAVEL", 1, "Pavel Wolkow", true},
         {"VOLKOV (WOLKOW) PAVEL", 1, "Pavel Volkov", true},
         {"VOLKOV (WOLKOW) PAVEL", 1, "Wolkow", false},
+        {"ЛИЗА ПЕТРОВА", 3, "перевод ЛИЗЕ ПЕТРОВОЙ", true},
+        {"ЛИЗА ПЕТРОВА", 3, "от Лизы Петровой", true},
+        {"ЛИЗА ПЕТРОВА", 3, "от Петровой", false},
+        {"ЮЛИЯ КИМ", 3, "для Юлии Ким", true},
     };
     for (const auto& c : cases) {
         const QString expression = MakeTerrorExpression(QString::fromUtf8(c.name), c.type);

@@ -123,6 +123,29 @@ TEST_F(TerrorListTest, LoadErrorsClearThePathInMemory)
     }
 }
 
+// A name of nearly 100,000 "(" over a few hundred continuation records: the list loads, and the screening
+// (compiled and evaluated) finds the other parties.
+TEST_F(TerrorListTest, DeeplyNestedNameLoads)
+{
+    std::vector<QStringList> rows = {{"1", "1", QString(120, u'(')}};
+    for (int i = 0; i < 800; ++i)
+        rows.push_back({"1", "0", QString(120, u'(')});
+    rows.push_back({"2", "1", "ВОЛКОВ"});
+    rows.push_back({"3", "1", QString(100, u'(') + QStringLiteral("ОРЕЛ")});
+    WriteDbf(m_Dir.File("terror.dbf"), kListFields, rows);
+    SetTerrorFile(m_Dir.File("terror.dbf"));
+    ScriptedDialogs dialogs;
+    LoadTerrorList();
+    const auto list = TerrorList::Current();
+    ASSERT_EQ(list->Entries().size(), 3u);
+    EXPECT_EQ(list->Entries()[0].name.size(), 801 * 120);
+    for (const auto& [text, index] : std::vector<std::pair<QString, int>>{
+             {QStringLiteral("оплата Волков"), 1}, {QStringLiteral("орел"), 2}, {QStringLiteral("((("), -1}}) {
+        EXPECT_EQ(FindInTerrorList(text), index) << text.toStdString();
+        EXPECT_EQ(list->FindByEvaluation(text), index) << text.toStdString();
+    }
+}
+
 // The compiled screening gives what evaluating each expression in turn gives, on generated lists and texts; the
 // lists also hold names with the operator characters of the keyword language.
 TEST(TerrorListScreening, IndexAgreesWithEvaluation)

@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Far deeper than a stack of one frame per level holds.
+constexpr int kHuge = 100000;
+
+QString Nested(int depth, const QString& inner)
+{
+    return QString(depth, u'(') + inner + QString(depth, u')');
+}
+
 struct Case
 {
     const char* expression;
@@ -128,5 +136,52 @@ TEST(KeyWordEvaluator, SyntaxMessages)
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeyWordEvaluator::CheckSyntax(QString::fromUtf8(c.expression)), c.messages) << c.expression;
+}
+
+// Groups deeper than the limit are the malformed part: passed over in evaluation (the groups around them are read and
+// hold nothing), reported at their "(" by the check, which then goes on after their ")".
+TEST(KeyWordEvaluator, DeepNesting)
+{
+    const int limit = KeyWordEvaluator::kMaxDepth;
+    const QString badChar = QStringLiteral("Некорректный символ в позиции ");
+    const QString tooDeep = badChar + QString::number(limit + 1);
+    const struct
+    {
+        QString expression;
+        QStringList texts;  // matched
+        QStringList others; // not matched
+        QStringList messages;
+    } cases[] = {
+        {Nested(limit, QStringLiteral("а")), {QStringLiteral("а")}, {QStringLiteral("б")}, {}},
+        {Nested(limit + 1, QStringLiteral("а")), {}, {QStringLiteral("а")}, {tooDeep}},
+        {Nested(kHuge, QStringLiteral("а")) + QStringLiteral("|б"),
+         {QStringLiteral("б")},
+         {QStringLiteral("а")},
+         {tooDeep}},
+        {QStringLiteral("б|") + Nested(kHuge, QStringLiteral("а")) + QStringLiteral("&в"),
+         {QStringLiteral("б в")},
+         {QStringLiteral("а в"), QStringLiteral("б")},
+         {badChar + QString::number(limit + 3)}},
+        // a word is read up to ")" even where it holds "(": the skipped group ends where the grammar ends it
+        {Nested(limit, QStringLiteral("(а(б)|в")) + QStringLiteral("|г"),
+         {QStringLiteral("в"), QStringLiteral("г")},
+         {QStringLiteral("а б")},
+         {tooDeep}},
+        // unclosed: the groups around it end with the text
+        {QString(kHuge, u'(') + QStringLiteral("а"),
+         {},
+         {QStringLiteral("а")},
+         QStringList{tooDeep}
+             + QStringList(limit, QStringLiteral("Ожидается \")\" в позиции ") + QString::number(kHuge + 2))},
+    };
+    for (const auto& c : cases) {
+        const std::string shown =
+            c.expression.left(40).toStdString() + "… (" + std::to_string(c.expression.size()) + ")";
+        for (const QString& text : c.texts)
+            EXPECT_TRUE(MatchKeyWords(text, c.expression, true)) << shown << " / " << text.toStdString();
+        for (const QString& text : c.others)
+            EXPECT_FALSE(MatchKeyWords(text, c.expression, true)) << shown << " / " << text.toStdString();
+        EXPECT_EQ(KeyWordEvaluator::CheckSyntax(c.expression), c.messages) << shown;
+    }
 }
 } // namespace

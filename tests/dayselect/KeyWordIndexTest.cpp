@@ -71,4 +71,30 @@ TEST(KeyWordIndex, FirstMatchInListOrderWins)
     EXPECT_EQ(index.FindFirst(QStringLiteral("кому-то")), 2); // the negation holds without any word
     EXPECT_EQ(KeyWordIndex({}, true).FindFirst(QStringLiteral("что угодно")), -1);
 }
+
+// Expressions nested far deeper than the readers' limit compile, and the index answers as the evaluator does.
+TEST(KeyWordIndex, DeepNesting)
+{
+    const int huge = 100000;
+    const int limit = KeyWordEvaluator::kMaxDepth;
+    const QStringList expressions = {
+        QString(huge, u'(') + QStringLiteral("а"),
+        QString(huge, u'(') + QStringLiteral("а") + QString(huge, u')') + QStringLiteral("|б"),
+        QString(limit, u'(') + QStringLiteral("в") + QString(limit, u')'),
+        QString(limit + 1, u'(') + QStringLiteral("г") + QString(limit + 1, u')') + QStringLiteral("|д"),
+    };
+    const struct
+    {
+        const char* text;
+        int expected;
+    } cases[] = {{"а", -1}, {"б", 1}, {"в", 2}, {"г", -1}, {"д", 3}};
+    for (const bool wholeWord : {false, true}) {
+        const KeyWordIndex index(expressions, wholeWord);
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            EXPECT_EQ(index.FindFirst(text), c.expected) << c.text;
+            EXPECT_EQ(FirstByEvaluation(expressions, text, wholeWord), c.expected) << c.text;
+        }
+    }
+}
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -495,4 +496,49 @@ TEST(KeyedStoreOpen, ReopensExistingDatabaseWithItsRecords)
     EXPECT_EQ(table.Field("VO").AsString(), "6001");
 }
 
+// A database opened to be read is left byte for byte as it was, whatever the file is (the journal mode of another
+// program's database included); one without the tables asked for is refused.
+TEST(KeyedStoreOpen, ReadOnlyChangesNothing)
+{
+    TempWorkDir work;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(work.File("other.db").toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "CREATE TABLE notes(text); INSERT INTO notes VALUES('x');", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
+    work.Write("empty.db", QString());
+    work.Write("junk.db", QString(4096, u'x'));
+    {
+        auto store = KeyedStore::Open(work.File("mirta.db"));
+        TableCursor table(*store, kMessageTable);
+        table.Append();
+        table.Field("VO").SetAsString("6001");
+        table.Post();
+    }
+    const struct
+    {
+        const char* file;
+        bool opens;
+    } cases[] = {
+        {"other.db", false}, {"empty.db", false}, {"junk.db", false}, {"absent.db", false}, {"mirta.db", true}};
+    for (const auto& c : cases) {
+        const QString path = work.File(QLatin1String(c.file));
+        QFile file(path);
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        try {
+            auto store = KeyedStore::OpenReadOnly(path, {QString::fromLatin1(kMessageTable)});
+            EXPECT_TRUE(c.opens) << c.file;
+            TableCursor table(*store, kMessageTable);
+            EXPECT_EQ(table.Field("VO").AsString(), "6001");
+            table.Append();
+            EXPECT_THROW(table.Post(), StoreError);
+        } catch (const StoreError& error) {
+            EXPECT_FALSE(c.opens) << c.file << ": " << error.Message().toStdString();
+        }
+        EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), before) << c.file;
+        EXPECT_EQ(QFile::exists(path), QByteArray(c.file) != "absent.db");
+    }
+}
 } // namespace

@@ -11,8 +11,12 @@
 #include "store/MessageTables.h"
 #include "store/TableCursor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -181,6 +185,68 @@ TEST_F(CheckCommandTest, NotNullNUMB_PKeepsThePresentationDateOfTheFile)
         for (int record = 0; record < 4; ++record)
             expected += QStringLiteral("{\"record\": %1, \"errors\": [%2]}\n").arg(record + 1).arg(c.errors[record]);
         EXPECT_EQ(run.out.toStdString(), expected.toStdString()) << "NotNullNUMB_P " << c.keep;
+    }
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The working folder's database is only read. An empty file is no database of the program's: refused, and left
+// empty. The program's own is read and left as it was.
+TEST_F(CheckCommandTest, TheWorkingDatabaseIsOnlyRead)
+{
+    const QString file = work.File(QStringLiteral("operations.dbf"));
+    WriteRecords(file, {BaseRecord()});
+    const QString database = work.File(QStringLiteral("mirta.db"));
+
+    work.Write(QStringLiteral("mirta.db"), QString());
+    ToolRun run = Check(file, work.Path());
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("не является базой данных программы: в нем нет таблицы \"mirta_dbt\"")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(QFileInfo(database).size(), 0);
+
+    ASSERT_TRUE(QFile::remove(database));
+    KeyedStore::Open(database).reset();
+    const QByteArray before = FileBytes(database);
+    run = Check(file, work.Path());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(FileBytes(database), before);
+}
+
+// Ctrl-C or SIGTERM in the middle of a run leaves nothing in the temporary folder.
+TEST_F(CheckCommandTest, AnInterruptedRunLeavesNothingBehind)
+{
+    const QString file = work.File(QStringLiteral("operations.dbf"));
+    WriteRecords(file, std::vector<std::vector<std::pair<QString, QString>>>(20000, BaseRecord()));
+    for (const int signal : {SIGINT, SIGTERM}) {
+        QTemporaryDir temp;
+        ASSERT_TRUE(temp.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(MIRTA_TOOL), {QStringLiteral("check"), file, QStringLiteral("--workdir"), work.Path(),
+                                                QStringLiteral("--today"), QStringLiteral("2026-12-10")});
+        ASSERT_TRUE(tool.waitForStarted());
+        QByteArray out;
+        while (out.isEmpty() && tool.waitForReadyRead(60000))
+            out += tool.readAllStandardOutput();
+        ASSERT_TRUE(out.startsWith("{\"record\": 1,"))
+            << out.toStdString() << tool.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(tool.processId()), signal);
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        out += tool.readAllStandardOutput();
+        EXPECT_LT(out.count('\n'), 20000) << "the run ended before the signal";
+        if (signal == SIGTERM) {
+            EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit);
+        }
+        const QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
     }
 }
 

@@ -46,4 +46,30 @@ TEST(ListCommands, Screen)
     EXPECT_EQ(Tool({"screen", dir.File("list.dbf"), dir.File("нет.txt")}).code, 2);
     EXPECT_EQ(Tool({"screen"}).code, 1);
 }
+// A text is at most what the longest screened field holds (508 characters): a longer line is screened as its first
+// 508 characters and said so on stderr, and the rest of it is read without being kept.
+TEST(ListCommands, ScreenCutsLongLines)
+{
+    TempWorkDir dir;
+    WriteDbf(dir.File("list.dbf"), {NumberField("NUMBER", 10), NumberField("TU", 2), TextField("NAMEU", 60)},
+             {{"1", "1", "ВОЛКОВ"}, {"2", "1", "ОРЛОВ"}});
+    const QString filler = QStringLiteral("оплата ") + QString(494, u'ж') + u' '; // 502 characters
+    const QString lines[] = {
+        filler + QStringLiteral("Волков"),                          // 508: whole
+        filler + QStringLiteral("Орлову"),                          // 508 with a letter after the name
+        filler + QStringLiteral("Орлов ") + QString(2000000, u'я'), // the name within 508, a long tail
+        filler + QStringLiteral("жжжжж Волков"),                    // the name past 508
+        QStringLiteral("Орлов ") + QString(300, u'ё') + u'\r',      // short again
+    };
+    QString text;
+    for (const QString& line : lines)
+        text += line + u'\n';
+    text.chop(1); // the last line without its end
+    dir.Write("texts.txt", text);
+    const ToolRun run = Tool({"screen", dir.File("list.dbf"), dir.File("texts.txt")});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "0\tВОЛКОВ\n-1\n1\tОРЛОВ\n-1\n1\tОРЛОВ\n");
+    EXPECT_EQ(run.err.toStdString(), "Line 3 is longer than 508 characters: screened as its first 508.\n"
+                                     "Line 4 is longer than 508 characters: screened as its first 508.\n");
+}
 } // namespace

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,4 +101,28 @@ TEST_F(MirtaToolTest, ABadFileGivesTheReadersMessageAndExitCodeTwo)
     }
 }
 
+// A FIFO (or a folder) named where a file is read would keep the tool waiting for ever: refused by name, exit 2.
+TEST_F(MirtaToolTest, WhatIsNotARegularFileIsRefusedByName)
+{
+    const QString fifo = work.File("fifo.dbf");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString folder = work.Path();
+    const struct
+    {
+        QStringList command;
+        QString refused;
+    } cases[] = {
+        {{"dbf", "dump", fifo}, fifo},
+        {{"dbf", "dump", "--csv", folder}, folder},
+        {{"check", fifo, "--workdir", work.Path()}, fifo},
+        {{"screen", fifo, path}, fifo},
+        {{"screen", path, fifo}, fifo},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Tool(c.command);
+        EXPECT_EQ(run.code, 2) << c.command.join(' ').toStdString();
+        EXPECT_EQ(run.err, QStringLiteral("Not a regular file: ") + c.refused + u'\n');
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
 } // namespace
