@@ -84,7 +84,6 @@ TForm2Window::TForm2Window(TForm2& form, QWidget* parent)
         Refresh();
     });
     Refresh();
-    setFixedSize(sizeHint());
 }
 
 TForm2Window::~TForm2Window() = default;
@@ -599,6 +598,9 @@ void TForm2Window::showEvent(QShowEvent* event)
     if (m_Shown)
         return;
     m_Shown = true;
+    // Fixed at the size the pages ask for once their captions and lists hold their texts and the layouts have
+    // settled, which is as the window is first shown.
+    setFixedSize(sizeHint());
     const QScreen* on = parentWidget() ? parentWidget()->screen() : screen();
     if (on) {
         const QRect area = on->availableGeometry();

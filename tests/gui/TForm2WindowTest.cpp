@@ -81,7 +81,7 @@ template <typename T> void WhenModal(std::function<void(T&)> drive)
 {
     QTimer::singleShot(0, [drive] {
         T* window = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 window = qobject_cast<T*>(QApplication::activeModalWidget());
                 return window != nullptr;
@@ -186,6 +186,7 @@ TEST_F(TForm2WindowTest, NewMessageTypedOnTheMainPageIsSavedByF2AndBecomesTheCur
         EXPECT_TRUE(Find<QWidget>(window, "m_DATE_S")->isVisible());
         EXPECT_TRUE(Find<QWidget>(window, "m_PRIZ6001")->isEnabled());
         Type(window, "m_PRIZ6001", "1101");
+        Type(window, "m_DATE_S", "11122026");
         Type(window, "m_CodeVal", "643");
         // Letters are refused where an amount is typed; the ruble amount is the amount in currency for 643.
         Type(window, "m_SumRub", "7х50 000");
@@ -218,7 +219,7 @@ TEST_F(TForm2WindowTest, NewMessageTypedOnTheMainPageIsSavedByF2AndBecomesTheCur
     EXPECT_EQ(M(id, "STATUS"), "0");
     EXPECT_EQ(M(id, "VO"), "6001");
     EXPECT_EQ(M(id, "PRIZ6001"), "1101");
-    EXPECT_EQ(Date(id, "DATE_S"), QDate(2026, 12, 12));
+    EXPECT_EQ(Date(id, "DATE_S"), QDate(2026, 12, 11));
     EXPECT_EQ(Date(id, "DATE_PAY_D"), QDate(2026, 12, 10));
     EXPECT_EQ(M(id, "SUME").toDouble(), 750000.0);
     EXPECT_EQ(M(id, "PRIM_1"), "Оплата по договору поставки № 7");
@@ -371,7 +372,7 @@ TEST_F(TForm2WindowTest, InImportModeTheWindowSavesByItselfAndShowsTheErrorList)
         if (c.press == Press::Cancel) {
             // "Редактировать" leaves the officer in the window.
             QTimer::singleShot(0, [&] {
-                QTest::qWaitFor([&] { return dialogs.ErrorLists().size() == 1; }, 3000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.ErrorLists().size() == 1; }, 3000));
                 auto* window = qobject_cast<TForm2Window*>(QApplication::activeModalWidget());
                 ASSERT_NE(window, nullptr);
                 EXPECT_TRUE(window->isVisible());
