@@ -84,6 +84,8 @@ TForm2Window::TForm2Window(TForm2& form, QWidget* parent)
         Refresh();
     });
     Refresh();
+    // The officer starts typing at the first field of the page.
+    m_Binder->WidgetOf(QStringLiteral("m_OKATO"))->setFocus(Qt::OtherFocusReason);
 }
 
 TForm2Window::~TForm2Window() = default;

@@ -163,6 +163,7 @@ TEST_F(TForm2WindowTest, NewMessageTypedOnTheMainPageIsSavedByF2AndBecomesTheCur
 
     WhenModal<TForm2Window>([&](TForm2Window& window) {
         EXPECT_EQ(window.windowTitle(), "Сведения об операции");
+        EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(window, "m_OKATO"));
         EXPECT_EQ(window.Pages()->count(), 6);
         EXPECT_EQ(window.Pages()->tabText(0), "Основные");
         EXPECT_EQ(window.Pages()->tabText(1), "Плательщик");
