@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -388,7 +389,7 @@ TEST_F(TForm2WindowTest, InImportModeTheWindowSavesByItselfAndShowsTheErrorList)
     }
 }
 
-TEST_F(TForm2WindowTest, UnusualCodesListStandsOverThePageWhileItsFieldHasTheFocus)
+TEST_F(TForm2WindowTest, UnusualCodesAndTheNumberHintStandOverThePageWhileTheirFieldHasTheFocus)
 {
     auto form = NewMessage();
     TForm2Window window(*form);
@@ -419,6 +420,53 @@ TEST_F(TForm2WindowTest, UnusualCodesListStandsOverThePageWhileItsFieldHasTheFoc
 
     Find<QWidget>(window, "m_DOP_V")->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(list->isVisible());
+
+    // The number's hint stands beside its field while the field has the focus.
+    auto* hint = Find<QLabel>(window, "NumbHint");
+    Find<QWidget>(window, "m_NUMB_P")->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->width(), 300);
+    EXPECT_TRUE(hint->text().startsWith("Это поле заполняется автоматически"));
+    Find<QWidget>(window, "NUM_PAY_D")->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(dialogs.Done());
+}
+
+TEST_F(TForm2WindowTest, SaveAsNewStaysOpenAndARequestSavesItsActionAndCloses)
+{
+    const qint64 id = StoredMessage("Выгруженная", 1);
+    ASSERT_TRUE(messages->GotoBookmark(id));
+    auto form = TForm2::CreateMessageObject(*messages, false, false);
+    form->LoadMessage();
+    ControlOff(*form);
+    ScriptedDialogs dialogs;
+    TForm2Window window(*form);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* request = Find<QPushButton>(window, "btnRequest");
+    EXPECT_TRUE(request->isEnabled());
+
+    // F5: a copy under a new record; the window stays on the copy.
+    QTest::keyClick(&window, Qt::Key_F5);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Count(kMessageTable), 2);
+    const qint64 copy = messages->Bookmark();
+    EXPECT_NE(copy, id);
+
+    QStringList entries;
+    for (QAction* action : window.RequestMenu()->actions())
+        entries.append(action->text());
+    EXPECT_EQ(entries, (QStringList{"Исправление записи (ACTION=2)", "Замена отправленной операции на эту (ACTION=3)",
+                                    "Удаление этой операции (ACTION=4)"}));
+    window.RequestMenu()->actions().at(1)->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    // The request is written on the record the window stands on, the copy; the original stays as exported.
+    EXPECT_EQ(M(copy, "ACTION"), "3");
+    EXPECT_EQ(M(copy, "STATUS"), "3");
+    EXPECT_EQ(M(id, "STATUS"), "1");
+    EXPECT_EQ(M(id, "ACTION"), "1");
     EXPECT_TRUE(dialogs.Done());
 }
 
