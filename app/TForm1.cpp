@@ -15,6 +15,8 @@
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/IniFile.h"
+#include "message/TForm2.h"
+#include "message/TForm2Window.h"
 #include "store/MessageTables.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
@@ -42,6 +45,23 @@ const QString kFilterOn = QStringLiteral("FilterOn");
 QSettings PlacementStore()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orsand"), QStringLiteral("Mirta"));
+}
+
+// A new message carries the reporting bank's own data from the settings.
+void FillOwnBank(TForm2& form, const Settings& settings)
+{
+    form.SetText(QStringLiteral("m_OKATO"), settings.OKATO);
+    form.SetText(QStringLiteral("m_RegNum"), settings.RegNum);
+    form.SetText(QStringLiteral("TEL"), settings.TelWorker);
+    form.SetText(QStringLiteral("ND_KO"), settings.INN);
+    form.SetText(QStringLiteral("m_BIK_S"), settings.BIC);
+    form.SetText(QStringLiteral("m_NUMBF_S"), settings.Filial);
+    form.SetChecked(QStringLiteral("m_BRANCH"), settings.BRANCH);
+    if (settings.BRANCH) {
+        form.SetText(QStringLiteral("m_BIK_SS"), settings.BIK_SS);
+        form.SetText(QStringLiteral("m_KTU_SS"), settings.KTU_SS);
+        form.SetText(QStringLiteral("m_NUMBF_SS"), settings.NUMBF_SS);
+    }
 }
 } // namespace
 
@@ -63,6 +83,8 @@ TForm1::TForm1(KeyedStore& store, QWidget* parent) : QMainWindow(parent), m_Stor
             [this](const QPoint& at) { m_GridMenu->popup(m_Grid->viewport()->mapToGlobal(at)); });
     connect(m_Grid, &RegisterGrid::DeleteRequested, this, &TForm1::OnDel);
     connect(m_Grid, &RegisterGrid::FindRequested, this, &TForm1::OnFind);
+    connect(m_Grid, &RegisterGrid::NewRequested, this, &TForm1::OnNewRec);
+    connect(m_Grid, &RegisterGrid::EditRequested, this, &TForm1::OnEdit);
     layout->addWidget(BuildBottomBar());
     setCentralWidget(central);
 
@@ -93,9 +115,15 @@ void TForm1::BuildMenus()
 
     QMenu* operation = menuBar()->addMenu(QStringLiteral("Операция"));
     QMenu* create = operation->addMenu(QStringLiteral("Новая"));
-    create->addAction(Command(QStringLiteral("Сообщение об операции\tIns"), QStringLiteral("OnNewRec"), false));
-    create->addAction(Command(QStringLiteral("Сообщение об отказе"), QStringLiteral("OnNewOtkaz"), false));
-    operation->addAction(Command(QStringLiteral("Редактировать\tEnter"), QStringLiteral("OnEdit"), false));
+    QAction* newRec = Command(QStringLiteral("Сообщение об операции\tIns"), QStringLiteral("OnNewRec"), true);
+    connect(newRec, &QAction::triggered, this, &TForm1::OnNewRec);
+    create->addAction(newRec);
+    QAction* newOtkaz = Command(QStringLiteral("Сообщение об отказе"), QStringLiteral("OnNewOtkaz"), true);
+    connect(newOtkaz, &QAction::triggered, this, &TForm1::OnNewOtkaz);
+    create->addAction(newOtkaz);
+    QAction* edit = Command(QStringLiteral("Редактировать\tEnter"), QStringLiteral("OnEdit"), true);
+    connect(edit, &QAction::triggered, this, &TForm1::OnEdit);
+    operation->addAction(edit);
     QAction* del = Command(QStringLiteral("Удалить\tDel"), QStringLiteral("OnDel"), true);
     connect(del, &QAction::triggered, this, &TForm1::OnDel);
     operation->addAction(del);
@@ -138,13 +166,20 @@ void TForm1::BuildToolBar()
         return action;
     };
     QAction* create = tool(QStyle::SP_FileIcon, QStringLiteral("Новая"), QStringLiteral("Ввод нового сообщения"),
-                           QStringLiteral("ToolNew"), false);
+                           QStringLiteral("ToolNew"), true);
+    connect(create, &QAction::triggered, this, &TForm1::OnNewRec);
     auto* createMenu = new QMenu(this);
-    createMenu->addAction(QStringLiteral("Операция"))->setEnabled(false);
-    createMenu->addAction(QStringLiteral("Отказ от совершения операции"))->setEnabled(false);
+    createMenu->setObjectName(QStringLiteral("ToolNewMenu"));
+    QAction* createRec = createMenu->addAction(QStringLiteral("Операция"));
+    createRec->setObjectName(QStringLiteral("ToolNewRec"));
+    connect(createRec, &QAction::triggered, this, &TForm1::OnNewRec);
+    QAction* createOtkaz = createMenu->addAction(QStringLiteral("Отказ от совершения операции"));
+    createOtkaz->setObjectName(QStringLiteral("ToolNewOtkaz"));
+    connect(createOtkaz, &QAction::triggered, this, &TForm1::OnNewOtkaz);
     create->setMenu(createMenu);
-    tool(QStyle::SP_FileDialogDetailedView, QStringLiteral("Редактировать"),
-         QStringLiteral("Редактирование выделенного сообщения"), QStringLiteral("ToolEdit"), false);
+    connect(tool(QStyle::SP_FileDialogDetailedView, QStringLiteral("Редактировать"),
+                 QStringLiteral("Редактирование выделенного сообщения"), QStringLiteral("ToolEdit"), true),
+            &QAction::triggered, this, &TForm1::OnEdit);
     connect(tool(QStyle::SP_TrashIcon, QStringLiteral("Удалить"), QStringLiteral("Удаление выделенного сообщения"),
                  QStringLiteral("ToolDel"), true),
             &QAction::triggered, this, &TForm1::OnDel);
@@ -217,8 +252,12 @@ QMenu* TForm1::BuildGridMenu()
     menu->addAction(Command(QStringLiteral("Выгрузить в файл\tF2"), QStringLiteral("PopSave"), false));
     menu->addAction(Command(QStringLiteral("Проверить\tF5"), QStringLiteral("PopCheck"), false));
     menu->addSeparator();
-    menu->addAction(Command(QStringLiteral("Новая\tIns"), QStringLiteral("PopNew"), false));
-    menu->addAction(Command(QStringLiteral("Редактировать\tEnter"), QStringLiteral("PopEdit"), false));
+    QAction* create = Command(QStringLiteral("Новая\tIns"), QStringLiteral("PopNew"), true);
+    connect(create, &QAction::triggered, this, &TForm1::OnNewRec);
+    menu->addAction(create);
+    QAction* edit = Command(QStringLiteral("Редактировать\tEnter"), QStringLiteral("PopEdit"), true);
+    connect(edit, &QAction::triggered, this, &TForm1::OnEdit);
+    menu->addAction(edit);
     QAction* del = Command(QStringLiteral("Удалить\tDel"), QStringLiteral("PopDel"), true);
     connect(del, &QAction::triggered, this, &TForm1::OnDel);
     menu->addAction(del);
@@ -476,6 +515,104 @@ void TForm1::OnDel()
         m_Grid->clearSelection();
         RefreshGrid(tbTable1->Bookmark());
     });
+}
+
+void TForm1::OnNewRec()
+{
+    RunGuarded([this] { NewRec(0); });
+}
+
+void TForm1::OnNewOtkaz()
+{
+    RunGuarded([this] { NewRec(1); });
+}
+
+void TForm1::NewRec(int kind)
+{
+    if (!tbTable1)
+        return;
+    auto form = TForm2::CreateMessageObject(*tbTable1, kind == 1, true);
+    Settings settings;
+    LoadSettings(settings);
+    FillOwnBank(*form, settings);
+    form->SetControlOptions(settings.Control);
+    form->InitNewMessage();
+    ShowEditor(*form);
+}
+
+void TForm1::OnEdit()
+{
+    RunGuarded([this] {
+        if (!tbTable1 || !m_Model || m_Model->rowCount() == 0)
+            return;
+        const QModelIndex current = m_Grid->currentIndex();
+        if (current.isValid() && !tbTable1->GotoBookmark(m_Model->BookmarkAt(current.row())))
+            return;
+        if (!tbTable1->HasRecord())
+            return;
+        auto form = TForm2::CreateMessageObject(*tbTable1, false, false);
+        Settings settings;
+        LoadSettings(settings);
+        form->SetControlOptions(settings.Control);
+        form->LoadMessage();
+        ShowEditor(*form);
+    });
+}
+
+void TForm1::ShowEditor(TForm2& form)
+{
+    // Where the register stood: the current message, the selected rows, the scrolled place.
+    const QModelIndex current = m_Grid->currentIndex();
+    const qint64 before = current.isValid() ? m_Model->BookmarkAt(current.row()) : tbTable1->Bookmark();
+    std::vector<std::pair<int, int>> selected;
+    for (const QItemSelectionRange& range : m_Grid->selectionModel()->selection())
+        selected.emplace_back(range.top(), range.bottom());
+    const int scrolled = m_Grid->verticalScrollBar()->value();
+    const int rowsBefore = m_Model->rowCount();
+
+    auto restore = [&] {
+        int row = before != 0 ? m_Model->RowOfBookmark(before) : -1;
+        if (row < 0 && m_Model->rowCount() > 0)
+            row = 0;
+        if (row < 0)
+            return;
+        tbTable1->GotoBookmark(m_Model->BookmarkAt(row));
+        const QSignalBlocker block(m_Grid->selectionModel());
+        m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0), QItemSelectionModel::NoUpdate);
+        // The same rows stand where they stood unless a copy was saved meanwhile.
+        if (m_Model->rowCount() == rowsBefore && !selected.empty()) {
+            const int lastColumn = m_Model->columnCount() - 1;
+            for (const auto& [top, bottom] : selected)
+                m_Grid->selectionModel()->select(
+                    QItemSelection(m_Model->index(top, 0), m_Model->index(bottom, lastColumn)),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            m_Grid->verticalScrollBar()->setValue(scrolled);
+        } else {
+            m_Grid->selectionModel()->select(m_Model->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_Grid->scrollTo(m_Model->index(row, 0));
+        }
+        m_Grid->viewport()->update();
+    };
+
+    int result = QDialog::Rejected;
+    try {
+        result = ExecuteMessageEditor(form, this);
+    } catch (...) {
+        m_Model->Refresh();
+        restore();
+        ShowRecordCount();
+        throw;
+    }
+    // A save leaves the message cursor on the message it wrote.
+    const qint64 saved = tbTable1->Bookmark();
+    m_Model->Refresh();
+    ShowRecordCount();
+    if (result == QDialog::Accepted && saved != 0 && m_Model->RowOfBookmark(saved) >= 0) {
+        MoveToMessage(saved);
+        return;
+    }
+    restore();
 }
 
 void TForm1::OnFind()

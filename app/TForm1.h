@@ -13,6 +13,7 @@ class QMenu;
 class RegisterGrid;
 class RegisterModel;
 class TFindForm;
+class TForm2;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -42,6 +43,10 @@ public:
 
 public slots:
     void OnChangeFilter();
+    // A new operation message, a new refusal, the current message: each in the message editor.
+    void OnNewRec();
+    void OnNewOtkaz();
+    void OnEdit();
     void OnColClick(int column);
     void OnDel();
     void OnFind();
@@ -68,6 +73,11 @@ private:
     void ShowRecordCount();
     // Moves the find window off the register's row it has just found.
     void KeepFindFormClearOf(int row);
+    // Kind 0 an operation, 1 a refusal.
+    void NewRec(int kind);
+    // Shows the editor on the message object; afterwards the register shows the saved message as its current row,
+    // or keeps its selection and position when nothing was saved.
+    void ShowEditor(TForm2& form);
 
     KeyedStore& m_Store;
     bool m_ArchiveMode = false;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
@@ -120,7 +121,10 @@ void FieldBinder::BindDate(DateLineEdit* edit, const QString& name, QLabel* capt
 {
     Add(name, edit, caption, [this, edit, name] {
         const FieldState& state = m_Form.Field(name);
-        if (edit->Date() != state.date && !edit->hasFocus())
+        // Digits that make no date are not left standing in a field whose message holds none.
+        static const QRegularExpression digit(QStringLiteral("\\d"));
+        const bool noDate = edit->Date() == ZeroDate() && edit->text().contains(digit);
+        if ((edit->Date() != state.date || noDate) && !edit->hasFocus())
             edit->SetDate(state.date);
     });
     connect(edit, &DateLineEdit::DateEdited, this, [this, name](const QDate& date) {

@@ -70,6 +70,8 @@ public:
     const ControlOptions& Control() const { return m_Control; }
     void SetControlOptions(const ControlOptions& options);
     QString WindowCaption() const;
+    // The store of the message's tables, for the directories its window opens.
+    KeyedStore& Store() const { return m_Store; }
 
     // --- fields ---
     bool HasField(const QString& name) const { return m_Fields.contains(name); }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <utility>
+#include <vector>
+
+class FieldBinder;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TForm2;
+
+// The editing window of one message: the main page, the five participant pages and the save buttons over the
+// message object. It runs the object's show step when it is created, reflects the object's fields and forwards the
+// officer's edits and commands to it; no rule of the message lives here.
+class TForm2Window : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TForm2Window(TForm2& form, QWidget* parent = nullptr);
+    ~TForm2Window() override;
+
+    TForm2& Form() const { return m_Form; }
+    FieldBinder& Binder() const { return *m_Binder; }
+    QTabWidget* Pages() const { return m_Pages; }
+    QMenu* RequestMenu() const { return m_RequestMenu; }
+
+    // The commands of the buttons and keys.
+    void OnSave();
+    void OnSaveAsNew();
+    void OnRequest(int action);
+
+    // Esc and the window's close button: the object's close checks decide.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildMainPage();
+    // The five participant pages, tsU0 … tsU4, in the page control.
+    void AddParticipantPages();
+    QWidget* BuildButtons();
+    // A field with its list button; the button takes no focus, so the field is not left when it is pressed.
+    QToolButton* ListButton(QWidget* parent, const QString& name);
+    void PickOperationCode();
+    void PickCurrency(const QString& field);
+    void ShowUnusualCodes(bool show);
+    void SyncUnusualTicks();
+    void ShowNumberHint(bool show);
+    // Reflects the object and what the binder does not bind: the list buttons, the print button, the caption.
+    void Refresh();
+
+    TForm2& m_Form;
+    FieldBinder* m_Binder = nullptr;
+    QTabWidget* m_Pages = nullptr;
+    QWidget* m_MainPage = nullptr;
+    QListWidget* m_UnusualList = nullptr;
+    QLineEdit* m_UnusualField = nullptr;
+    QLineEdit* m_NumberField = nullptr;
+    QLabel* m_NumberHint = nullptr;
+    QPushButton* m_Print = nullptr;
+    QMenu* m_RequestMenu = nullptr;
+    // Each list button follows its field: shown and enabled with it.
+    std::vector<std::pair<QToolButton*, QString>> m_ListButtons;
+    bool m_Shown = false;
+    bool m_Closing = false;
+};
+
+// Shows the message object as its modal editor; QDialog::Accepted when the message was saved and the window closed.
+int ExecuteMessageEditor(TForm2& form, QWidget* parent);
