@@ -49,7 +49,7 @@ struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<KeyedStore> store;
-    QString deepInn;     // a record far into the list's order
+    QString deepInn; // a record far into the list's order
     double peakAfterFill = 0;
 
     Fixture()
@@ -65,7 +65,7 @@ struct Fixture
             // Persons spread over types 2 and 3, organisations over 1, 4 and now and then 5.
             const int type = party.type == 3 ? 2 + i % 2 : (i % 10 == 0 ? 4 : i % 97 == 0 ? 5 : 1);
             const QString inn = type == 1 || type == 4 ? QStringLiteral("77%1").arg(i, 8, 10, QLatin1Char('0'))
-                                                      : QStringLiteral("50%1").arg(i, 10, 10, QLatin1Char('0'));
+                                                       : QStringLiteral("50%1").arg(i, 10, 10, QLatin1Char('0'));
             table.Append();
             table.Field("TU").SetAsInteger(type);
             table.Field("NAMEU").SetAsString(party.name);

@@ -108,14 +108,14 @@ QString OldListRefusalCaption()
 
 QString OldListRefusalText()
 {
-    return QStringLiteral("Импорт предназначен для загрузки справочника организаций из старой версии программы Mirta 2. "
-                          "Если Вам нужно просто перенести справочник из одной папки программы в другую, то просто "
-                          "скопируйте файл listorg.dbt");
+    return QStringLiteral(
+        "Импорт предназначен для загрузки справочника организаций из старой версии программы Mirta 2. "
+        "Если Вам нужно просто перенести справочник из одной папки программы в другую, то просто "
+        "скопируйте файл listorg.dbt");
 }
 
-OldListImportResult ImportOldList(KeyedStore& store,
-                                  const QString& path,
-                                  const std::function<void(qint64, qint64)>& step)
+OldListImportResult
+ImportOldList(KeyedStore& store, const QString& path, const std::function<void(qint64, qint64)>& step)
 {
     OldListImportResult result;
     auto refuse = [&](const QString& reason) {

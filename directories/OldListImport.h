@@ -22,6 +22,5 @@ QString OldListRefusalText();
 // old document text turned into the present fields. The first record's KD tells an older list from any other file.
 // All records go in one transaction: a file that breaks off, or a store error, leaves the list as it was (a store
 // error is thrown). `step` is called after each record with the count done and the total.
-OldListImportResult ImportOldList(KeyedStore& store,
-                                  const QString& path,
-                                  const std::function<void(qint64 done, qint64 total)>& step = {});
+OldListImportResult
+ImportOldList(KeyedStore& store, const QString& path, const std::function<void(qint64 done, qint64 total)>& step = {});

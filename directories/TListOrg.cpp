@@ -21,7 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TListOrg::TListOrg(KeyedStore& store, QWidget* parent) : QDialog(parent), m_List(std::make_unique<OrganisationList>(store))
+TListOrg::TListOrg(KeyedStore& store, QWidget* parent)
+    : QDialog(parent), m_List(std::make_unique<OrganisationList>(store))
 {
     setObjectName(QStringLiteral("TListOrg"));
     setWindowTitle(QStringLiteral("Список участников"));
@@ -116,7 +117,8 @@ TListOrg::~TListOrg() = default;
 // record. The filter is applied afresh.
 void TListOrg::OnActivate()
 {
-    m_AutoSearch = !IniFile(SettingsFilePath()).ReadBool(QStringLiteral("Prop"), QStringLiteral("OffAutoSearch"), false);
+    m_AutoSearch =
+        !IniFile(SettingsFilePath()).ReadBool(QStringLiteral("Prop"), QStringLiteral("OffAutoSearch"), false);
     m_FindBut->setVisible(!m_AutoSearch);
     m_FindBut->setDefault(!m_AutoSearch);
     m_OKBtn->setDefault(m_AutoSearch);
@@ -222,8 +224,8 @@ void TListOrg::Button1Click()
             return;
 
         // The import runs to its end: the window takes no input meanwhile, and only the bar moves.
-        const QList<QWidget*> controls{m_Search, m_FindBut, m_FilterTU, m_Grid, m_DelBtn, m_Button1, m_OKBtn,
-                                       m_CancelBtn};
+        const QList<QWidget*> controls{m_Search, m_FindBut, m_FilterTU, m_Grid,
+                                       m_DelBtn, m_Button1, m_OKBtn,    m_CancelBtn};
         for (QWidget* control : controls)
             control->setEnabled(false);
         m_Progress->setValue(0);

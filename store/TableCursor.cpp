@@ -855,7 +855,8 @@ bool TableCursor::FindContaining(const QString& field, const QString& part)
             conditions.append(Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name)
                               + (i < level ? QStringLiteral(" = ?") : QStringLiteral(" > ?")));
         conditions.append(contains);
-        Statement statement = m_Store.Prepare(m_SelectSql + WhereClause(conditions.join(QLatin1String(" AND "))) + orderBy);
+        Statement statement =
+            m_Store.Prepare(m_SelectSql + WhereClause(conditions.join(QLatin1String(" AND "))) + orderBy);
         int position = BindRangeAndFilter(statement);
         for (int i = 0; i <= level; ++i) {
             const int key = m_OrderIndexes[static_cast<size_t>(i)];

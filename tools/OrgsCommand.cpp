@@ -128,8 +128,8 @@ int OrgsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
         err << kUsage;
         return 1;
     }
-    const QString filePath = options.command == QLatin1String("import") ? QFileInfo(options.text).absoluteFilePath()
-                                                                         : QString();
+    const QString filePath =
+        options.command == QLatin1String("import") ? QFileInfo(options.text).absoluteFilePath() : QString();
     const QString previous = QDir::currentPath();
     struct Back
     {

@@ -1,9 +1,9 @@
 // The one-time import of the older program's organisations list.
 
+#include "directories/OldListImport.h"
 #include "DbfFixture.h"
 #include "FixedToday.h"
 #include "TempWorkDir.h"
-#include "directories/OldListImport.h"
 #include "directories/OrganisationListTable.h"
 #include "store/KeyedStore.h"
 #include "store/TableCursor.h"
@@ -13,16 +13,31 @@
 
 namespace {
 
-const std::vector<DbfField> kOldFields = {
-    NumberField("ID", 6),     NumberField("TU", 2),     TextField("NAMEU", 60), NumberField("KD", 2),
-    TextField("RG", 20),      TextField("VD", 60),      TextField("ND", 12),    TextField("GR", 10),
-    TextField("AMR_G", 40),   TextField("EXTRA", 10),   TextField("RESRV_B2", 10)};
+const std::vector<DbfField> kOldFields = {NumberField("ID", 6),   NumberField("TU", 2),     TextField("NAMEU", 60),
+                                          NumberField("KD", 2),   TextField("RG", 20),      TextField("VD", 60),
+                                          TextField("ND", 12),    TextField("GR", 10),      TextField("AMR_G", 40),
+                                          TextField("EXTRA", 10), TextField("RESRV_B2", 10)};
 
-QStringList Old(const char* id, const char* tu, const char* name, const char* kd, const char* rg, const char* vd,
-                const char* nd = "", const char* gr = "")
+QStringList Old(const char* id,
+                const char* tu,
+                const char* name,
+                const char* kd,
+                const char* rg,
+                const char* vd,
+                const char* nd = "",
+                const char* gr = "")
 {
-    return {id, tu, QString::fromUtf8(name), kd, QString::fromUtf8(rg), QString::fromUtf8(vd), nd,
-            QString::fromUtf8(gr), QStringLiteral("Москва"), QStringLiteral("лишнее"), QStringLiteral("резерв")};
+    return {id,
+            tu,
+            QString::fromUtf8(name),
+            kd,
+            QString::fromUtf8(rg),
+            QString::fromUtf8(vd),
+            nd,
+            QString::fromUtf8(gr),
+            QStringLiteral("Москва"),
+            QStringLiteral("лишнее"),
+            QStringLiteral("резерв")};
 }
 
 class OldListImportTest : public ::testing::Test

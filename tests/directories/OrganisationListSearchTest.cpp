@@ -66,12 +66,12 @@ TEST_F(OrganisationListSearchTest, TypingSearchesFromTheSecondRecordAndStopsAtTh
         QString expected;
     };
     const Case cases[] = {
-        {"", true, "БЕТА"},           // empty text: the second record
-        {"", false, "АЛЬФА"},         // automatic search off: the first record, nothing more
+        {"", true, "БЕТА"},   // empty text: the second record
+        {"", false, "АЛЬФА"}, // automatic search off: the first record, nothing more
         {"ОМЕГА", false, "АЛЬФА"},
         {"ОМЕГА", true, "ВЕГА омега"}, // the third record; letter case does not count, Cyrillic included
-        {"бета", true, "БЕТА"},       // the second record itself matches
-        {"Альфа", true, "ГАММА"},     // only the first record holds it: the search passes it and ends at the last
+        {"бета", true, "БЕТА"},        // the second record itself matches
+        {"Альфа", true, "ГАММА"},      // only the first record holds it: the search passes it and ends at the last
         {"ГАММ", true, "ГАММА"},
     };
     OrganisationList list(*store);
@@ -84,7 +84,10 @@ TEST_F(OrganisationListSearchTest, TypingSearchesFromTheSecondRecordAndStopsAtTh
 TEST_F(OrganisationListSearchTest, FindGoesThroughEqualNamesAndReturnsAtTheEnd)
 {
     // Three records under the same type and name differ only by their ID: each must be found in turn.
-    Add({{2, "ИВАНОВ ИВАН", "111"}, {2, "ПЕТРОВ"}, {2, "ИВАНОВ ИВАН", "222"}, {2, "ИВАНОВ ИВАН", "333"},
+    Add({{2, "ИВАНОВ ИВАН", "111"},
+         {2, "ПЕТРОВ"},
+         {2, "ИВАНОВ ИВАН", "222"},
+         {2, "ИВАНОВ ИВАН", "333"},
          {1, "ООО ИВАНОВ И КО", "444"}});
     OrganisationList list(*store);
     list.SearchWhileTyping({}, false);

@@ -1,14 +1,15 @@
 // The window "Список участников" driven by its widgets' names, and the participant pick that opens it.
 
+#include "directories/TListOrg.h"
 #include "../message/MessageFixture.h"
 #include "DbfFixture.h"
 #include "ScriptedDialogs.h"
 #include "Shots.h"
 #include "directories/OrganisationList.h"
 #include "directories/OrganisationListTable.h"
-#include "directories/TListOrg.h"
 #include "message/PickParticipant.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -62,8 +63,7 @@ protected:
         return current.isValid() ? grid->model()->index(current.row(), 0).data().toString() : QString();
     }
 
-    template <typename T>
-    static T* Child(QWidget& window, const char* name)
+    template <typename T> static T* Child(QWidget& window, const char* name)
     {
         T* child = window.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;
@@ -112,6 +112,7 @@ TEST_F(TListOrgTest, SearchWhileTypingAndTheTypeFilter)
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         titles << grid->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Наименование/ФИО", "БИК/SWIFT", "Счет", "ИНН"}));
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(grid->model()->rowCount(), 7);
     EXPECT_EQ(CurrentName(window), "ООО \"АРКА\"");
 
@@ -217,7 +218,8 @@ TEST_F(TListOrgTest, ImportTakesAnOldListAndRefusesAnyOtherFile)
     dialogs.ExpectOpenFiles({});
     QTest::mouseClick(import, Qt::LeftButton); // cancelled: nothing happens
     dialogs.ExpectOpenFiles({work.File("other.dbf")});
-    dialogs.ExpectMessage("Импорт предназначен для загрузки справочника организаций из старой версии программы Mirta 2");
+    dialogs.ExpectMessage(
+        "Импорт предназначен для загрузки справочника организаций из старой версии программы Mirta 2");
     QTest::mouseClick(import, Qt::LeftButton);
     EXPECT_EQ(dialogs.Boxes().back().caption, "Импорт невозможен");
     EXPECT_EQ(dialogs.Boxes().back().icon, MsgIcon::Warning);

@@ -1,10 +1,10 @@
 // The participant pick without its window: where the organisations list opens, and how the chosen record fills
 // the page through the message object's rules.
 
+#include "message/ParticipantPick.h"
 #include "MessageFixture.h"
 #include "directories/OrganisationList.h"
 #include "directories/OrganisationListTable.h"
-#include "message/ParticipantPick.h"
 
 #include <map>
 
@@ -44,13 +44,33 @@ protected:
 TEST_F(ParticipantPickTest, RecipientTakesTheRecordAndTheTypeRulesClearWhatIsNotItsOwn)
 {
     InstallBanks();
-    AddRecord({{"TU", 1}, {"NAMEU", "ООО ЛУЧ"}, {"ND", "7701234567"}, {"SD", "12345678"}, {"RG", "1027700000000"},
-               {"GR", QDate(2001, 2, 3)}, {"KODCR", "64300"}, {"AMR_S", "77"}, {"AMR_G", "Москва"},
-               {"AMR_U", "Тверская"}, {"KODCN", "64300"}, {"KD", 21}, {"VD1", "4509 123456"}, {"MC_1", "МК1"},
-               {"PRU", "X"}, {"BIK_B", "044525225"}, {"NAME_B", "ЛУЧ-БАНК"}, {"ACC_B", "40702810000000000001"},
-               {"ACC_COR_B", "30101810400000000999"}, {"KODCN_B", "64300"}, {"CARD_B", 1},
-               {"BIK_IS_B", "044525225"}, {"NAME_IS_B", "ЭМИТЕНТ"}, {"BIK_R", "044525225"},
-               {"NAME_R", "РЕСПОНДЕНТ"}, {"KODCN_R", "64300"}, {"VP", 1}});
+    AddRecord({{"TU", 1},
+               {"NAMEU", "ООО ЛУЧ"},
+               {"ND", "7701234567"},
+               {"SD", "12345678"},
+               {"RG", "1027700000000"},
+               {"GR", QDate(2001, 2, 3)},
+               {"KODCR", "64300"},
+               {"AMR_S", "77"},
+               {"AMR_G", "Москва"},
+               {"AMR_U", "Тверская"},
+               {"KODCN", "64300"},
+               {"KD", 21},
+               {"VD1", "4509 123456"},
+               {"MC_1", "МК1"},
+               {"PRU", "X"},
+               {"BIK_B", "044525225"},
+               {"NAME_B", "ЛУЧ-БАНК"},
+               {"ACC_B", "40702810000000000001"},
+               {"ACC_COR_B", "30101810400000000999"},
+               {"KODCN_B", "64300"},
+               {"CARD_B", 1},
+               {"BIK_IS_B", "044525225"},
+               {"NAME_IS_B", "ЭМИТЕНТ"},
+               {"BIK_R", "044525225"},
+               {"NAME_R", "РЕСПОНДЕНТ"},
+               {"KODCN_R", "64300"},
+               {"VP", 1}});
     auto form = NewMessage();
     form->SetIndex("m_B_RECIP", 2); // another bank's client: the bank fields are the officer's
 
@@ -84,10 +104,22 @@ TEST_F(ParticipantPickTest, RecipientTakesTheRecordAndTheTypeRulesClearWhatIsNot
 
 TEST_F(ParticipantPickTest, PersonGetsDocumentsByTheirTwoDigitCodes)
 {
-    AddRecord({{"TU", 2}, {"NAMEU", "SMITH JOHN"}, {"KD", 91}, {"VD1", "N123"}, {"VD2", "USA"},
-               {"VD3", QDate(2015, 1, 2)}, {"VD4", "33"}, {"VD5", "AB1"}, {"VD6", QDate(2024, 1, 1)},
-               {"VD7", QDate(2027, 1, 1)}, {"MC_1", "МК1"}, {"MC_2", QDate(2024, 1, 1)}, {"MC_3", QDate(2024, 6, 1)},
-               {"BP", "Нью-Йорк"}, {"GR", QDate(1980, 1, 15)}, {"KODCR", "84000"}});
+    AddRecord({{"TU", 2},
+               {"NAMEU", "SMITH JOHN"},
+               {"KD", 91},
+               {"VD1", "N123"},
+               {"VD2", "USA"},
+               {"VD3", QDate(2015, 1, 2)},
+               {"VD4", "33"},
+               {"VD5", "AB1"},
+               {"VD6", QDate(2024, 1, 1)},
+               {"VD7", QDate(2027, 1, 1)},
+               {"MC_1", "МК1"},
+               {"MC_2", QDate(2024, 1, 1)},
+               {"MC_3", QDate(2024, 6, 1)},
+               {"BP", "Нью-Йорк"},
+               {"GR", QDate(1980, 1, 15)},
+               {"KODCR", "84000"}});
     auto form = NewMessage();
     FillParticipantFromList(*form, 1, *record);
     EXPECT_EQ(form->Field("KD1").index, PersonDocIndex("91"));
@@ -126,8 +158,15 @@ TEST_F(ParticipantPickTest, ARecordWithoutTypeIsRememberedForWhenThePageIsSwitch
 
 TEST_F(ParticipantPickTest, RefusalClientComposesItsDocumentLineAndTakesNoBank)
 {
-    AddRecord({{"TU", 2}, {"NAMEU", "ИВАНОВ"}, {"KD", 21}, {"VD2", "ОВД ТВЕРСКОЙ"}, {"VD3", QDate(2010, 5, 1)},
-               {"PRU", "ABC"}, {"BP", "Москва"}, {"BIK_B", "044525225"}, {"NAME_B", "БАНК"}});
+    AddRecord({{"TU", 2},
+               {"NAMEU", "ИВАНОВ"},
+               {"KD", 21},
+               {"VD2", "ОВД ТВЕРСКОЙ"},
+               {"VD3", QDate(2010, 5, 1)},
+               {"PRU", "ABC"},
+               {"BP", "Москва"},
+               {"BIK_B", "044525225"},
+               {"NAME_B", "БАНК"}});
     auto form = NewMessage(true);
     FillParticipantFromList(*form, 0, *record);
     EXPECT_EQ(form->Field("VD02").text, "Паспорт гражданина РФ, выдан ОВД ТВЕРСКОЙ 01.05.2010");
@@ -147,8 +186,7 @@ TEST_F(ParticipantPickTest, RefusalClientComposesItsDocumentLineAndTakesNoBank)
 
 TEST_F(ParticipantPickTest, ListOpensOnTheBestMatchOfThePage)
 {
-    for (const auto& [type, name, inn, bik, account] :
-         std::vector<std::tuple<int, QString, QString, QString, QString>>{
+    for (const auto& [type, name, inn, bik, account] : std::vector<std::tuple<int, QString, QString, QString, QString>>{
              {1, "ООО АРКА", "", "", ""},
              // Accounts as the masked field shows them, which is how saving keeps them.
              {1, "ООО ЛУЧ", "7701", "044525225", "40702.810.0.00000000001"},

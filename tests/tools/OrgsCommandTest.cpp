@@ -22,11 +22,11 @@ protected:
         work.Write("Mirta.ini", "[Bases]\nMirta=./base\n");
         auto store = KeyedStore::Open(work.File("base/mirta.db"));
         TableCursor list(*store, kOrganisationListTable);
-        for (const auto& [type, name, inn] : std::vector<std::tuple<int, QString, QString>>{
-                 {1, "ООО \"РОМАШКА\"", "7701000001"},
-                 {3, "ИП Ромашкин", "770100000002"},
-                 {1, "ООО ЛЮТИК", "7701000003"},
-                 {1, "ООО РОМАШКА-2", "7701000001"}}) {
+        for (const auto& [type, name, inn] :
+             std::vector<std::tuple<int, QString, QString>>{{1, "ООО \"РОМАШКА\"", "7701000001"},
+                                                            {3, "ИП Ромашкин", "770100000002"},
+                                                            {1, "ООО ЛЮТИК", "7701000003"},
+                                                            {1, "ООО РОМАШКА-2", "7701000001"}}) {
             list.Append();
             list.Field("TU").SetAsInteger(type);
             list.Field("NAMEU").SetAsString(name);
@@ -85,8 +85,7 @@ TEST_F(OrgsCommandTest, ImportsAllOrNothingAndSaysWhyNot)
 {
     const std::vector<DbfField> fields{NumberField("TU", 2), TextField("NAMEU", 40), NumberField("KD", 2),
                                        TextField("RG", 20), TextField("VD", 40)};
-    WriteDbf(work.File("list1.dbt"), fields,
-             {{"2", "ПЕТРОВ", "0", "4509 1", "ОВД"}, {"1", "ООО НОВОЕ", "", "", ""}});
+    WriteDbf(work.File("list1.dbt"), fields, {{"2", "ПЕТРОВ", "0", "4509 1", "ОВД"}, {"1", "ООО НОВОЕ", "", "", ""}});
     WriteDbf(work.File("bad.dbt"), fields, {{"2", "СИДОРОВ", "7", "", ""}});
 
     const ToolRun bad = Orgs({"import", work.File("bad.dbt")});
@@ -106,9 +105,13 @@ TEST_F(OrgsCommandTest, ImportsAllOrNothingAndSaysWhyNot)
 
 TEST_F(OrgsCommandTest, WrongCommandLinesAndMissingFolders)
 {
-    for (const QStringList& arguments : std::vector<QStringList>{
-             {"find", "--type", "5"}, {"find", "--type"}, {"find", "a", "b"}, {"import"}, {"import", "a", "--inn", "1"},
-             {"list"}, {"find", "--bogus"}}) {
+    for (const QStringList& arguments : std::vector<QStringList>{{"find", "--type", "5"},
+                                                                 {"find", "--type"},
+                                                                 {"find", "a", "b"},
+                                                                 {"import"},
+                                                                 {"import", "a", "--inn", "1"},
+                                                                 {"list"},
+                                                                 {"find", "--bogus"}}) {
         const ToolRun run = Orgs(arguments);
         EXPECT_EQ(run.code, 1) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith("Usage:")) << arguments.join(' ').toStdString();
