@@ -158,6 +158,11 @@ int OrgsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
             out.flush();
             return code;
         }
+        // A file that is not there is refused before the database is touched (or made).
+        if (!QFileInfo(filePath).isFile()) {
+            err << OldListRefusalCaption() << ": " << filePath << '\n';
+            return 2;
+        }
         auto store = KeyedStore::Open(database);
         const OldListImportResult result = ImportOldList(*store, filePath);
         if (result.refused) {

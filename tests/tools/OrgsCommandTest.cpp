@@ -122,10 +122,14 @@ TEST_F(OrgsCommandTest, WrongCommandLinesAndMissingFolders)
     EXPECT_EQ(noSettings.code, 2);
     EXPECT_TRUE(noSettings.err.contains("Mirta.ini"));
     work.Write("elsewhere/Mirta.ini", "[Bases]\nMirta=./base\n");
+    QDir(other).mkdir("base");
     const ToolRun noDatabase = Tool({"orgs", "find", "--workdir", other});
     EXPECT_EQ(noDatabase.code, 2);
     EXPECT_TRUE(noDatabase.err.contains("database")) << noDatabase.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(work.File("elsewhere/base/mirta.db")));
+    const ToolRun noFile = Tool({"orgs", "import", work.File("missing.dbt"), "--workdir", other});
+    EXPECT_EQ(noFile.code, 2);
+    EXPECT_TRUE(noFile.err.contains("missing.dbt")) << noFile.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work.File("elsewhere/base/mirta.db"))); // neither made a database
 }
 
 } // namespace
