@@ -68,10 +68,10 @@ public:
     // STATUS of the stored record (0 for a new message).
     int StoredStatus() const { return m_StoredStatus; }
     const ControlOptions& Control() const { return m_Control; }
+    // The store the message lives in, for the directories and the organisations list its window opens.
+    KeyedStore& Store() const { return m_Store; }
     void SetControlOptions(const ControlOptions& options);
     QString WindowCaption() const;
-    // The store of the message's tables, for the directories its window opens.
-    KeyedStore& Store() const { return m_Store; }
 
     // --- fields ---
     bool HasField(const QString& name) const { return m_Fields.contains(name); }
@@ -147,6 +147,8 @@ public:
     void FillTypeList(int n);
     void ApplyBankRules(int n);
     void ApplyPruRule();
+    // The country codes and date that participant n's page brings back when it is switched on again.
+    void RememberParticipant(int n, const QString& kodcr, const QString& kodcn, const QDate& gr);
 
 private:
     void BuildFields();

@@ -190,6 +190,11 @@ void TForm2::EnableParticipant(int n, bool on)
     ApplyStayDocRule(n, on);
 }
 
+void TForm2::RememberParticipant(int n, const QString& kodcr, const QString& kodcn, const QDate& gr)
+{
+    m_Remembered[static_cast<size_t>(n)] = Remembered{kodcr, kodcn, gr.isValid() ? gr : ZeroDate()};
+}
+
 void TForm2::ClearStaySummaries(int n)
 {
     StayDoc(n).ClearStayDoc();

@@ -8,6 +8,26 @@
 #include <sqlite3.h>
 
 namespace {
+// mirta_contains(text, part): 1 when the text contains the part, ignoring case in any alphabet (SQLite's own LIKE
+// folds Latin letters only, and names here are Cyrillic). The folded part is kept between rows of one statement.
+void ContainsFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    auto* part = static_cast<QString*>(sqlite3_get_auxdata(context, 1));
+    if (!part) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+        part = new QString(QString::fromUtf8(text ? text : "", sqlite3_value_bytes(arguments[1])).toCaseFolded());
+        sqlite3_set_auxdata(context, 1, part, [](void* p) { delete static_cast<QString*>(p); });
+        part = static_cast<QString*>(sqlite3_get_auxdata(context, 1));
+        if (!part) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const QString haystack = QString::fromUtf8(text ? text : "", sqlite3_value_bytes(arguments[0]));
+    sqlite3_result_int(context, haystack.contains(*part, Qt::CaseInsensitive) ? 1 : 0);
+}
+
 QString Quote(const QString& identifier)
 {
     return u'"' + identifier + u'"';
@@ -125,6 +145,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const Q
     if (sqlite3_open_v2(path.constData(), &store->m_Db, flags, nullptr) != SQLITE_OK)
         store->Fail(QStringLiteral("Не удалось открыть базу данных \"%1\"").arg(store->m_FileName));
     sqlite3_extended_result_codes(store->m_Db, 1);
+    sqlite3_create_function_v2(store->m_Db, "mirta_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               ContainsFunction, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(store->m_Db, 5000);
     try {
         // The first read tells a file that is not a database.

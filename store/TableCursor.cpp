@@ -820,6 +820,55 @@ bool TableCursor::Locate(const QString& field, const QVariant& value)
     return true;
 }
 
+bool TableCursor::FindContaining(const QString& field, const QString& part)
+{
+    const int index = FieldIndex(field);
+    if (index < 0)
+        throw StoreError(QStringLiteral("Поле \"%1\" не найдено в таблице \"%2\".").arg(field, TableName()));
+    if (m_State != State::Browse)
+        Cancel();
+    if (m_SqlDirty)
+        RebuildSql();
+    const QString contains = QStringLiteral("mirta_contains(%1, ?)").arg(Quote(FieldAt(index).name));
+    QStringList order;
+    for (int i : m_OrderIndexes)
+        order.append(Quote(FieldAt(i).name));
+    const QString orderBy = QLatin1String(" ORDER BY ") + order.join(u',') + QLatin1String(" LIMIT 1");
+    auto found = [&](Statement& statement) {
+        if (!statement.Step())
+            return false;
+        ReadRow(statement);
+        m_Bof = m_Eof = false;
+        return true;
+    };
+    if (!m_HasRecord) {
+        Statement statement = m_Store.Prepare(m_SelectSql + WhereClause(contains) + orderBy);
+        statement.BindText(BindRangeAndFilter(statement), part);
+        return found(statement);
+    }
+    // Level by level after the current key, as Next reads (see ReadAfter): the deepest level holds the nearest
+    // records, so the first level that finds one gives the next match in key order.
+    const std::vector<QVariant> current = m_Values;
+    for (int level = static_cast<int>(m_OrderIndexes.size()) - 1; level >= 0; --level) {
+        QStringList conditions;
+        for (int i = 0; i <= level; ++i)
+            conditions.append(Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name)
+                              + (i < level ? QStringLiteral(" = ?") : QStringLiteral(" > ?")));
+        conditions.append(contains);
+        Statement statement =
+            m_Store.Prepare(m_SelectSql + WhereClause(conditions.join(QLatin1String(" AND "))) + orderBy);
+        int position = BindRangeAndFilter(statement);
+        for (int i = 0; i <= level; ++i) {
+            const int key = m_OrderIndexes[static_cast<size_t>(i)];
+            BindTyped(statement, position++, key, current[static_cast<size_t>(key)]);
+        }
+        statement.BindText(position, part);
+        if (found(statement))
+            return true;
+    }
+    return false;
+}
+
 bool TableCursor::IsEmpty()
 {
     if (m_SqlDirty)

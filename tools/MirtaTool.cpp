@@ -5,6 +5,7 @@
 #include "tools/DbfDump.h"
 #include "tools/InputFile.h"
 #include "tools/ListCommands.h"
+#include "tools/OrgsCommand.h"
 
 #include <QTextStream>
 
@@ -22,7 +23,12 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "  its first 508.\n"
                            "       mirta-tool check FILE.dbf [--workdir DIR] [--today YYYY-MM-DD]\n"
                            "  Puts each record of an exchange file through the control of the working folder's\n"
-                           "  settings: one JSON line per record with its errors; exit 1 when any record fails.\n";
+                           "  settings: one JSON line per record with its errors; exit 1 when any record fails.\n"
+                           "       mirta-tool orgs find [TEXT] [--inn INN] [--type 0-4] [--workdir DIR]\n"
+                           "  Prints the organisations list's records whose name contains TEXT (any letter case), of\n"
+                           "  the INN and the type filter entry, one JSON line per record.\n"
+                           "       mirta-tool orgs import FILE [--workdir DIR]\n"
+                           "  Adds the older program's list (list1.dbt as a DBF table) to the list, all or nothing.\n";
 
 int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
@@ -70,6 +76,8 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return KeywordsCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("check"))
         return CheckCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("orgs"))
+        return OrgsCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("screen"))
         return ScreenCommand(arguments.mid(1), out, err);
     err << kUsage;
