@@ -51,17 +51,20 @@ void AddCell(QHBoxLayout* row, QLabel* caption, QWidget* field, int fieldWidth =
         field->setFixedWidth(fieldWidth);
         caption->setMinimumWidth(std::max(fieldWidth, captionWidth));
         cell->addWidget(field, 0, Qt::AlignLeft);
-        row->addLayout(cell, 0);
+        row->insertLayout(row->count() - 1, cell, 0);
     } else {
         cell->addWidget(field);
-        row->addLayout(cell, 1);
+        row->insertLayout(row->count() - 1, cell, 1);
     }
 }
 
+// A row of cells. It ends in an empty stretch, so that fields of fixed width stay at the left when the row's wide
+// field is hidden (the client of a refusal); cells go in before it.
 QHBoxLayout* NewRow(QBoxLayout* parent)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
+    row->addStretch(0);
     parent->addLayout(row);
     return row;
 }
@@ -91,12 +94,19 @@ ParticipantPage::ParticipantPage(TForm2& form, FieldBinder& binder, int n, QWidg
 
     connect(&m_Binder, &FieldBinder::Edited, this, &ParticipantPage::AfterEdit);
     // Leaving a summary field for another field of the window closes its tool window.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!m_Tool || !now || now == m_ToolField || m_Tool->isAncestorOf(now) || now == m_Tool)
             return;
         if (now->window() == window())
             CloseTool();
     });
+}
+
+ParticipantPage::~ParticipantPage()
+{
+    // The fields go before QObject would drop the connection, and their going moves the focus.
+    disconnect(m_FocusWatch);
+    delete m_Tool.data();
 }
 
 void ParticipantPage::BuildPersonRows()
@@ -127,7 +137,6 @@ void ParticipantPage::BuildPersonRows()
         return std::pair{box, label};
     };
     auto digits = [&](QLineEdit* edit, int chars) { return LineEditWidthFor(edit, DigitsSample(chars)); };
-    auto letters = [&](QLineEdit* edit, int chars) { return LineEditWidthFor(edit, TextSample(chars)); };
 
     // Type, name and, for a foreign structure, its organisational form beside the name.
     QHBoxLayout* row = NewRow(page);
@@ -172,20 +181,24 @@ void ParticipantPage::BuildPersonRows()
     auto [born, bornCaption] = date(N("GR", n));
     AddCell(row, bornCaption, born, born->maximumWidth(), QStringLiteral("Дата регистрации"));
 
-    // Place of birth, participant's sign, stay document and migration card.
+    // Place of birth and the participant's sign.
     row = NewRow(page);
     auto [birthPlace, birthPlaceCaption] = text(N("BP_", n));
     AddCell(row, birthPlaceCaption, birthPlace);
     auto [sign, signCaption] = text(N("PRU", n));
     AddCell(row, signCaption, sign, digits(sign, 6));
+
+    // A foreigner's stay document and migration card: their lines run past their 32 characters, so they have half
+    // the row each.
+    row = NewRow(page);
     auto [stay, stayCaption] = text(StaySummaryName(n));
     m_StayDoc = stay;
     AttachButton(stay, QStringLiteral("btn") + StaySummaryName(n), QStringLiteral("Редактирование"));
-    AddCell(row, stayCaption, stay, letters(stay, 30));
+    AddCell(row, stayCaption, stay);
     auto [card, cardCaption] = text(N("MC", n));
     m_Card = card;
     AttachButton(card, N("btnMC", n), QStringLiteral("Редактирование"));
-    AddCell(row, cardCaption, card, letters(card, 30));
+    AddCell(row, cardCaption, card);
 
     // The two addresses, a line each.
     row = NewRow(page);
@@ -247,7 +260,6 @@ void ParticipantPage::BuildBankGroups()
     m_TabOrder.append(card);
     FitList(card, m_Form.Field(N("CARD_B", n)).items, 320);
     AddCell(row, nullptr, card, card->width());
-    row->addStretch(1);
 
     // The serving bank and the account.
     auto [serving, servingRow] = group(N("gbBankB", n));
@@ -266,14 +278,13 @@ void ParticipantPage::BuildBankGroups()
             [this, n] { ChooseCountry(N("KODCN_B", n)); });
     AddCell(servingRow, countryCaption, country, digits(country, 5));
     auto [account, accountCaption] = text(serving, N("ACC_B", n));
-    m_Account = account;
-    account->installEventFilter(this);
+    m_Account = account; // its line edit, mask and all, leaves Esc to the window, which closes on it
     AddCell(servingRow, accountCaption, account, digits(account, 25));
 
     // The respondent and the issuing bank side by side.
     row = NewRow(page);
     auto [respondent, respondentRow] = group(N("gbBankR", n));
-    row->addWidget(respondent, 3);
+    row->insertWidget(row->count() - 1, respondent, 3);
     auto [respondentName, respondentNameCaption] = text(respondent, N("NAME_R", n));
     connect(AttachButton(respondentName, N("btnNAME_R", n), QStringLiteral("Справочник банков")),
             &QToolButton::clicked, this, [this, n] { ChooseBank(N("BIK_R", n), N("NAME_R", n), QString()); });
@@ -286,7 +297,7 @@ void ParticipantPage::BuildBankGroups()
     AddCell(respondentRow, respondentCountryCaption, respondentCountry, digits(respondentCountry, 5));
 
     auto [issuer, issuerRow] = group(N("gbBankIS", n));
-    row->addWidget(issuer, 2);
+    row->insertWidget(row->count() - 1, issuer, 2);
     auto [issuerName, issuerNameCaption] = text(issuer, N("NAME_IS_B", n));
     connect(AttachButton(issuerName, N("btnNAME_IS_B", n), QStringLiteral("Справочник банков")),
             &QToolButton::clicked, this, [this, n] { ChooseBank(N("BIK_IS_B", n), N("NAME_IS_B", n), QString()); });
@@ -355,12 +366,6 @@ bool ParticipantPage::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_DocKind && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
             RunGuarded([this] { m_Form.DeleteKey(N("KD", m_N)); });
             m_Binder.Reflect();
-            return true;
-        }
-        if (watched == m_Account && key->key() == Qt::Key_Escape) {
-            // The account's edit must not keep Esc: it is the window's close key.
-            QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, key->modifiers());
-            QCoreApplication::sendEvent(window(), &close);
             return true;
         }
     }

@@ -21,6 +21,7 @@ class ParticipantPage : public QWidget
 
 public:
     ParticipantPage(TForm2& form, FieldBinder& binder, int n, QWidget* parent = nullptr);
+    ~ParticipantPage() override;
 
 signals:
     // The page's pick button ("выбрать из списка"); the window connects it.
@@ -72,4 +73,5 @@ private:
 
     QPointer<QDialog> m_Tool;
     QLineEdit* m_ToolField = nullptr;
+    QMetaObject::Connection m_FocusWatch;
 };

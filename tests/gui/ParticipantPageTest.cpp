@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -114,8 +115,10 @@ struct Host
     }
     template <typename T> T* Field(int n, const QString& name) { return Find<T>(Page(n), name); }
 
-    FieldBinder binder;
+    // The binder goes first: a field that loses the focus as the window goes must not reach a binder whose other
+    // widgets are already gone.
     HostWindow window;
+    FieldBinder binder;
     QTabWidget* tabs = nullptr;
     std::array<ParticipantPage*, kParticipantCount> pages{};
 };
@@ -382,6 +385,21 @@ TEST_F(ParticipantPageTest, AddressKeysCopyPasteAndClearBetweenParticipants)
     QTest::keyClick(recipient, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form->Address(3, false).PartText(TAddress::R), "Алматинская обл.");
     EXPECT_EQ(form->Address(3, false).PartText(TAddress::G), "Москва");
+
+    // The field's own menu copies the whole address too.
+    QGuiApplication::clipboard()->clear();
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no menu";
+            return;
+        }
+        menu->setActiveAction(menu->actions().value(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), recipient->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(recipient, &menuEvent);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), form->Address(3, false).CopyText());
 
     // Delete clears the whole address.
     QTest::keyClick(recipient, Qt::Key_Delete);
