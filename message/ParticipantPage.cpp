@@ -8,6 +8,7 @@
 #include "message/AddressEditorWindow.h"
 #include "message/DateLineEdit.h"
 #include "message/FieldBinder.h"
+#include "message/FieldButton.h"
 #include "message/FieldNames.h"
 #include "message/MigrationCardWindow.h"
 #include "message/StayDocWindow.h"
@@ -144,8 +145,8 @@ void ParticipantPage::BuildPersonRows()
     FitList(type, m_Form.Field(N("TU", n)).items, 400);
     AddCell(row, typeCaption, type, type->width());
     auto [name, nameCaption] = text(N("NAMEU", n));
-    AttachButton(name, N("btnPick", n), QStringLiteral("выбрать из списка"));
-    connect(findChild<QToolButton*>(N("btnPick", n)), &QToolButton::clicked, this, [this] { emit PickRequested(m_N); });
+    connect(AttachFieldButton(name, N("btnPick", n), QStringLiteral("выбрать из списка")), &QToolButton::clicked, this,
+            [this] { emit PickRequested(m_N); });
     AddCell(row, nameCaption, name);
     auto [form, formCaption] = list(N("RESRV", n, "2"));
     FitList(form, m_Form.Field(N("RESRV", n, "2")).items, 320);
@@ -193,23 +194,23 @@ void ParticipantPage::BuildPersonRows()
     row = NewRow(page);
     auto [stay, stayCaption] = text(StaySummaryName(n));
     m_StayDoc = stay;
-    AttachButton(stay, QStringLiteral("btn") + StaySummaryName(n), QStringLiteral("Редактирование"));
+    AttachFieldButton(stay, QStringLiteral("btn") + StaySummaryName(n), QStringLiteral("Редактирование"));
     AddCell(row, stayCaption, stay);
     auto [card, cardCaption] = text(N("MC", n));
     m_Card = card;
-    AttachButton(card, N("btnMC", n), QStringLiteral("Редактирование"));
+    AttachFieldButton(card, N("btnMC", n), QStringLiteral("Редактирование"));
     AddCell(row, cardCaption, card);
 
     // The two addresses, a line each.
     row = NewRow(page);
     auto [registration, registrationCaption] = text(N("AMR", n));
     m_Registration = registration;
-    AttachButton(registration, N("btnAMR", n), QStringLiteral("Справочник"));
+    AttachFieldButton(registration, N("btnAMR", n), QStringLiteral("Справочник"));
     AddCell(row, registrationCaption, registration);
     row = NewRow(page);
     auto [location, locationCaption] = text(N("ADRESS", n));
     m_Location = location;
-    AttachButton(location, N("btnADRESS", n), QStringLiteral("Справочник"));
+    AttachFieldButton(location, N("btnADRESS", n), QStringLiteral("Справочник"));
     AddCell(row, locationCaption, location);
 
     for (QLineEdit* summary : {m_Registration, m_Location, m_StayDoc, m_Card}) {
@@ -265,7 +266,7 @@ void ParticipantPage::BuildBankGroups()
     auto [serving, servingRow] = group(N("gbBankB", n));
     page->addWidget(serving);
     auto [bankName, bankNameCaption] = text(serving, N("NAME_B", n));
-    connect(AttachButton(bankName, N("btnNAME_B", n), QStringLiteral("Справочник банков")), &QToolButton::clicked,
+    connect(AttachFieldButton(bankName, N("btnNAME_B", n), QStringLiteral("Справочник банков")), &QToolButton::clicked,
             this, [this, n] { ChooseBank(N("BIK_B", n), N("NAME_B", n), N("ACC_COR_B", n)); });
     AddCell(servingRow, bankNameCaption, bankName);
     auto [bik, bikCaption] = text(serving, N("BIK_B", n));
@@ -274,7 +275,7 @@ void ParticipantPage::BuildBankGroups()
     auto [corr, corrCaption] = text(serving, N("ACC_COR_B", n));
     AddCell(servingRow, corrCaption, corr, digits(corr, 22));
     auto [country, countryCaption] = text(serving, N("KODCN_B", n));
-    connect(AttachButton(country, N("btnKODCN_B", n), QStringLiteral("Коды стран")), &QToolButton::clicked, this,
+    connect(AttachFieldButton(country, N("btnKODCN_B", n), QStringLiteral("Коды стран")), &QToolButton::clicked, this,
             [this, n] { ChooseCountry(N("KODCN_B", n)); });
     AddCell(servingRow, countryCaption, country, digits(country, 5));
     auto [account, accountCaption] = text(serving, N("ACC_B", n));
@@ -286,20 +287,20 @@ void ParticipantPage::BuildBankGroups()
     auto [respondent, respondentRow] = group(N("gbBankR", n));
     row->insertWidget(row->count() - 1, respondent, 3);
     auto [respondentName, respondentNameCaption] = text(respondent, N("NAME_R", n));
-    connect(AttachButton(respondentName, N("btnNAME_R", n), QStringLiteral("Справочник банков")),
+    connect(AttachFieldButton(respondentName, N("btnNAME_R", n), QStringLiteral("Справочник банков")),
             &QToolButton::clicked, this, [this, n] { ChooseBank(N("BIK_R", n), N("NAME_R", n), QString()); });
     AddCell(respondentRow, respondentNameCaption, respondentName);
     auto [respondentBik, respondentBikCaption] = text(respondent, N("BIK_R", n));
     AddCell(respondentRow, respondentBikCaption, respondentBik, digits(respondentBik, 12));
     auto [respondentCountry, respondentCountryCaption] = text(respondent, N("KODCN_R", n));
-    connect(AttachButton(respondentCountry, N("btnKODCN_R", n), QStringLiteral("Коды стран")), &QToolButton::clicked,
+    connect(AttachFieldButton(respondentCountry, N("btnKODCN_R", n), QStringLiteral("Коды стран")), &QToolButton::clicked,
             this, [this, n] { ChooseCountry(N("KODCN_R", n)); });
     AddCell(respondentRow, respondentCountryCaption, respondentCountry, digits(respondentCountry, 5));
 
     auto [issuer, issuerRow] = group(N("gbBankIS", n));
     row->insertWidget(row->count() - 1, issuer, 2);
     auto [issuerName, issuerNameCaption] = text(issuer, N("NAME_IS_B", n));
-    connect(AttachButton(issuerName, N("btnNAME_IS_B", n), QStringLiteral("Справочник банков")),
+    connect(AttachFieldButton(issuerName, N("btnNAME_IS_B", n), QStringLiteral("Справочник банков")),
             &QToolButton::clicked, this, [this, n] { ChooseBank(N("BIK_IS_B", n), N("NAME_IS_B", n), QString()); });
     AddCell(issuerRow, issuerNameCaption, issuerName);
     auto [issuerBik, issuerBikCaption] = text(issuer, N("BIK_IS_B", n));
@@ -312,24 +313,6 @@ void ParticipantPage::SetTabOrder()
         setTabOrder(m_TabOrder[i - 1], m_TabOrder[i]);
 }
 
-// A button inside the right end of the field, as the field's own: it is disabled and hidden with it and takes no
-// focus, so that the tab order stays on the fields.
-QToolButton* ParticipantPage::AttachButton(QLineEdit* edit, const QString& name, const QString& hint)
-{
-    auto* button = new QToolButton(edit);
-    button->setObjectName(name);
-    button->setText(QStringLiteral("…"));
-    button->setToolTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::ArrowCursor);
-    button->setAutoRaise(true);
-    const int width = button->fontMetrics().horizontalAdvance(QStringLiteral("…")) + 10;
-    edit->setTextMargins(0, 0, width, 0);
-    edit->installEventFilter(this);
-    button->setProperty("buttonWidth", width);
-    return button;
-}
-
 bool ParticipantPage::IsSummary(const QObject* watched) const
 {
     return watched == m_Registration || watched == m_Location || watched == m_StayDoc || watched == m_Card;
@@ -337,16 +320,6 @@ bool ParticipantPage::IsSummary(const QObject* watched) const
 
 bool ParticipantPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
-        // Keep each field's button at its right end.
-        if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            for (QToolButton* button : edit->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
-                const int width = button->property("buttonWidth").toInt();
-                if (width > 0)
-                    button->setGeometry(edit->width() - width - 2, 2, width, edit->height() - 4);
-            }
-        }
-    }
     if (event->type() == QEvent::FocusIn && IsSummary(watched)) {
         // Entering a summary opens its editor; the focus coming back when the editor closes does not.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -399,7 +372,9 @@ void ParticipantPage::OpenTool(QLineEdit* summary)
     QWidget* first = nullptr;
     if (summary == m_Registration || summary == m_Location) {
         TAddress& address = m_Form.Address(m_N, summary == m_Location);
-        tool = new AddressEditorWindow(address, this);
+        auto* editor = new AddressEditorWindow(address, this, &m_Form.Store());
+        connect(editor, &AddressEditorWindow::Chosen, this, [this] { m_Binder.Reflect(); });
+        tool = editor;
         first = tool->findChild<QLineEdit*>(address.FieldName(TAddress::KOD));
     } else if (summary == m_StayDoc) {
         // Taken afresh each time: a load may have replaced the payer's document with its refusal form.

@@ -8,7 +8,6 @@ class FieldBinder;
 class QComboBox;
 class QDialog;
 class QLineEdit;
-class QToolButton;
 class TForm2;
 
 // One participant page of the message window (payer, payer's representative, recipient's representative,
@@ -36,7 +35,6 @@ private:
     void BuildPersonRows();
     void BuildBankGroups();
     void SetTabOrder();
-    QToolButton* AttachButton(QLineEdit* edit, const QString& name, const QString& hint);
 
     // The tool window of a summary field (address, stay document, migration card), one at a time.
     void OpenTool(QLineEdit* summary);

@@ -4,7 +4,9 @@
 #include "Shots.h"
 #include "directories/BankDirectory.h"
 #include "directories/TBanksFrm.h"
+#include "directories/TOkatoForm.h"
 #include "directories/TOksmForm.h"
+#include <QTableWidget>
 #include "message/AddressEditorWindow.h"
 #include "message/DateLineEdit.h"
 #include "message/DirectoryLookups.h"
@@ -306,8 +308,23 @@ TEST_F(ParticipantPageTest, SummaryFieldsOpenTheirEditorsAndTheSummaryComesBack)
     EXPECT_EQ(editor->windowTitle(), "Адрес");
     EXPECT_NE(registration->palette().color(QPalette::Base), normal);
     EXPECT_GE(editor->geometry().top(), registration->mapToGlobal(QPoint(0, registration->height())).y());
-    TypeInto(Find<QLineEdit>(*editor, "KODCR2"), "64300");
-    TypeInto(Find<QLineEdit>(*editor, "AMR_S2"), "45");
+    // The codes from their directories; the cursor goes on to the next part.
+    auto chosen = OnModal<TOksmForm>([](TOksmForm& countries) {
+        EXPECT_EQ(countries.CurrentValue("CodeNum3").toString(), "643"); // where the code already points
+        countries.accept();
+    });
+    QTest::mouseClick(Find<QToolButton>(*editor, "btnKOD"), Qt::LeftButton);
+    ASSERT_TRUE(*chosen);
+    EXPECT_EQ(form->Address(2, false).PartText(TAddress::KOD), "64300");
+    chosen = OnModal<TOkatoForm>([](TOkatoForm& regions) {
+        regions.Grid()->setCurrentCell(regions.Grid()->findItems("45", Qt::MatchExactly).value(0)->row(), 0);
+        regions.accept();
+    });
+    QTest::mouseClick(Find<QToolButton>(*editor, "btnS"), Qt::LeftButton);
+    ASSERT_TRUE(*chosen);
+    EXPECT_EQ(Find<QLineEdit>(*editor, "AMR_S2")->text(), "45");
+    EXPECT_EQ(editor->focusWidget(), Find<QLineEdit>(*editor, "AMR_R2"));
+    EXPECT_EQ(registration->text(), form->Address(2, false).ComposeAddress());
     TypeInto(Find<QLineEdit>(*editor, "AMR_G2"), "Москва");
     TypeInto(Find<QLineEdit>(*editor, "AMR_U2"), "Тверская");
     TypeInto(Find<QLineEdit>(*editor, "AMR_D2"), "7");
