@@ -114,25 +114,25 @@ void ParticipantPage::BuildPersonRows()
 {
     auto* page = static_cast<QVBoxLayout*>(layout());
     const int n = m_N;
-    auto text = [&](const QString& name, QLabel** caption = nullptr) {
+    // The captions start as the object has them, so that the cells are sized by them before the first Reflect.
+    auto caption = [&](const QString& name) { return new QLabel(m_Form.Field(name).caption, this); };
+    auto text = [&](const QString& name) {
         auto* edit = new QLineEdit(this);
-        auto* label = new QLabel(this);
+        QLabel* label = caption(name);
         m_Binder.BindText(edit, name, label);
-        if (caption)
-            *caption = label;
         m_TabOrder.append(edit);
         return std::pair{edit, label};
     };
     auto date = [&](const QString& name) {
         auto* edit = new DateLineEdit(this);
-        auto* label = new QLabel(this);
+        QLabel* label = caption(name);
         m_Binder.BindDate(edit, name, label);
         m_TabOrder.append(edit);
         return std::pair{edit, label};
     };
     auto list = [&](const QString& name) {
         auto* box = new QComboBox(this);
-        auto* label = new QLabel(this);
+        QLabel* label = caption(name);
         m_Binder.BindList(box, name, label);
         m_TabOrder.append(box);
         return std::pair{box, label};
@@ -234,7 +234,7 @@ void ParticipantPage::BuildBankGroups()
     const int n = m_N;
     auto text = [&](QWidget* parent, const QString& name) {
         auto* edit = new QLineEdit(parent);
-        auto* label = new QLabel(parent);
+        auto* label = new QLabel(m_Form.Field(name).caption, parent);
         m_Binder.BindText(edit, name, label);
         m_TabOrder.append(edit);
         return std::pair{edit, label};
@@ -251,7 +251,7 @@ void ParticipantPage::BuildBankGroups()
     // Beneficiary and card.
     QHBoxLayout* row = NewRow(page);
     auto* beneficiary = new QComboBox(this);
-    auto* beneficiaryCaption = new QLabel(this);
+    auto* beneficiaryCaption = new QLabel(m_Form.Field(N("VP_", n)).caption, this);
     m_Binder.BindList(beneficiary, N("VP_", n), beneficiaryCaption);
     m_TabOrder.append(beneficiary);
     FitList(beneficiary, m_Form.Field(N("VP_", n)).items, 480);
