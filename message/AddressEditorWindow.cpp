@@ -1,14 +1,19 @@
 #include "message/AddressEditorWindow.h"
 
+#include "common/Guard.h"
 #include "common/LineEditWidth.h"
+#include "directories/TOkatoForm.h"
+#include "directories/TOksmForm.h"
+#include "message/FieldButton.h"
 #include "message/ToolWindowLayout.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
-AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent)
-    : QDialog(parent, Qt::Tool), m_Address(address)
+AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent, KeyedStore* countries)
+    : QDialog(parent, Qt::Tool), m_Countries(countries), m_Address(address)
 {
     setWindowTitle(QStringLiteral("Адрес"));
     auto* grid = new QGridLayout;
@@ -23,6 +28,12 @@ AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent)
         edit->setToolTip(address.FieldName(part));
         edit->setMaxLength(limits[i]);
         grid->addWidget(label, i, 0);
+        if (part == TAddress::KOD && m_Countries)
+            connect(AttachFieldButton(edit, QStringLiteral("btnKOD"), QStringLiteral("Коды стран")),
+                    &QToolButton::clicked, this, &AddressEditorWindow::ChooseCountry);
+        if (part == TAddress::S)
+            connect(AttachFieldButton(edit, QStringLiteral("btnS"), QStringLiteral("ОКАТО")), &QToolButton::clicked,
+                    this, &AddressEditorWindow::ChooseRegion);
         if (i <= TAddress::S || i >= TAddress::D) {
             // Codes and numbers: a field of their own length, the directory's name beside the codes.
             edit->setFixedWidth(LineEditWidthFor(edit, DigitsSample(limits[i])));
@@ -71,4 +82,38 @@ void AddressEditorWindow::RefreshNames()
 {
     m_CountryName->setText(m_Address.CountryNameText());
     m_RegionName->setText(m_Address.RegionNameText());
+}
+
+void AddressEditorWindow::ChooseCountry()
+{
+    RunGuarded([this] {
+        TOksmForm countries(*m_Countries, m_Address.PartText(TAddress::KOD), this);
+        if (countries.exec() != QDialog::Accepted)
+            return;
+        const QString code = countries.CurrentValue(QStringLiteral("CodeNum3")).toString();
+        if (code.isEmpty())
+            return;
+        m_Address.SetPart(TAddress::KOD, code + QStringLiteral("00"));
+        Refresh();
+        FocusAfter(TAddress::KOD);
+        emit Chosen();
+    });
+}
+
+void AddressEditorWindow::ChooseRegion()
+{
+    RunGuarded([this] {
+        TOkatoForm regions(m_Address.PartText(TAddress::S), this);
+        if (regions.exec() != QDialog::Accepted || regions.SelectedCode().isEmpty())
+            return;
+        m_Address.SetPart(TAddress::S, regions.SelectedCode());
+        Refresh();
+        FocusAfter(TAddress::S);
+        emit Chosen();
+    });
+}
+
+void AddressEditorWindow::FocusAfter(TAddress::Part part)
+{
+    m_Parts[static_cast<size_t>(part) + 1]->setFocus(Qt::OtherFocusReason);
 }

@@ -73,7 +73,9 @@ void FieldBinder::BindText(QLineEdit* edit, const QString& name, QLabel* caption
 {
     Add(name, edit, caption, [this, edit, name] {
         const FieldState& state = m_Form.Field(name);
-        const int limit = state.maxLength > 0 ? state.maxLength : 32767;
+        // The limit is on typing: a longer text that the object composes (an address or a document line) is shown
+        // whole, not cut.
+        const int limit = std::max(state.maxLength > 0 ? state.maxLength : 32767, int(state.text.size()));
         if (edit->inputMask() != state.mask)
             edit->setInputMask(state.mask);
         if (edit->maxLength() != limit)

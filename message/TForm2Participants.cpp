@@ -15,19 +15,32 @@ bool HasBank(int n)
     return n == 0 || n == 3;
 }
 
-const QString kAccountMask = QStringLiteral("aaaaa.aaa.a.aaaaaaaaaaa;1;_");
+// 20 letters or digits in groups of 5, 3, 1 and 11, the dots kept in the text and "_" in the empty places, as the
+// line edit of the window spells it ("a" would take letters only, and a blank character follows the first ";").
+const QString kAccountMask = QStringLiteral("nnnnn.nnn.n.nnnnnnnnnnn;_");
 
-// The account as the masked field shows it: 20 characters in groups of 5, 3, 1 and 11 separated by dots.
+// The account as the masked field holds it: up to 20 characters in groups of 5, 3, 1 and 11 joined by dots, every
+// dot there even while the groups after it are empty, as the field's own text has them. A text already in that form
+// is kept as it is, so that what the officer types comes back to the field unchanged.
 QString MaskAccount(const QString& text)
 {
+    static const int sizes[] = {5, 3, 1, 11};
+    const QStringList parts = text.split(u'.');
+    if (parts.size() == 4) {
+        bool fits = true;
+        for (int i = 0; i < 4; ++i)
+            fits = fits && parts[i].size() <= sizes[i] && !parts[i].contains(u' ');
+        if (fits)
+            return text;
+    }
     QString chars = text;
     chars.remove(u'.').remove(u' ');
     chars.truncate(20);
+    if (chars.isEmpty())
+        return QString();
     QStringList groups;
     int from = 0;
-    for (int size : {5, 3, 1, 11}) {
-        if (from >= chars.size())
-            break;
+    for (int size : sizes) {
         groups.append(chars.mid(from, size));
         from += size;
     }
