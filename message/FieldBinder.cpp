@@ -177,6 +177,10 @@ void FieldBinder::BindGroup(QGroupBox* group, const QString& name)
         const FieldState& state = m_Form.Field(name);
         if (group->title() != state.caption)
             group->setTitle(state.caption);
+        // The title alone turns blue: a palette would colour every caption inside the group as well.
+        const QString sheet = state.marked ? QStringLiteral("QGroupBox::title { color: #0000C0; }") : QString();
+        if (group->styleSheet() != sheet)
+            group->setStyleSheet(sheet);
     });
 }
 

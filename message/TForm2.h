@@ -67,8 +67,6 @@ public:
     bool Loading() const { return m_Loading; }
     // STATUS of the stored record (0 for a new message).
     int StoredStatus() const { return m_StoredStatus; }
-    // The store the message lives in; the window's directories (countries, currencies) read it.
-    KeyedStore& Store() const { return m_Store; }
     const ControlOptions& Control() const { return m_Control; }
     // The store the message lives in, for the directories and the organisations list its window opens.
     KeyedStore& Store() const { return m_Store; }

@@ -6,6 +6,8 @@
 #include "directories/TOperForm.h"
 #include "message/DateLineEdit.h"
 #include "message/FieldBinder.h"
+#include "message/ParticipantPage.h"
+#include "message/PickParticipant.h"
 #include "message/TForm2.h"
 
 #include <QApplication>
@@ -375,11 +377,15 @@ QWidget* TForm2Window::BuildMainPage()
 void TForm2Window::AddParticipantPages()
 {
     for (int n = 0; n < 5; ++n) {
-        // ParticipantPage goes here: new ParticipantPage(m_Form, *m_Binder, n), its PickRequested(n) connected to
-        // PickParticipant(m_Form, n, this) followed by Refresh().
-        auto* page = new QWidget;
+        auto* page = new ParticipantPage(m_Form, *m_Binder, n);
         m_Pages->addTab(page, QString());
         m_Binder->BindPage(m_Pages, page, QStringLiteral("tsU%1").arg(n));
+        connect(page, &ParticipantPage::PickRequested, this, [this](int participant) {
+            RunGuarded([this, participant] {
+                if (PickParticipant(m_Form, participant, this))
+                    Refresh();
+            });
+        });
     }
 }
 
