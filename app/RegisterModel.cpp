@@ -52,7 +52,8 @@ const std::array<Column, 32> kColumns{{
 }};
 } // namespace
 
-RegisterModel::RegisterModel(TableCursor& cursor, QObject* parent) : QAbstractTableModel(parent), m_Cursor(cursor)
+RegisterModel::RegisterModel(TableCursor& cursor, QObject* parent)
+    : QAbstractTableModel(parent), m_Cursor(cursor), m_Rows(cursor, kMaxBlocks)
 {
     const QStringList names = cursor.FieldNames();
     for (const Column& column : kColumns)
@@ -60,21 +61,18 @@ RegisterModel::RegisterModel(TableCursor& cursor, QObject* parent) : QAbstractTa
     m_IdIndex = static_cast<int>(names.indexOf(QLatin1String("ID")));
     m_StatusIndex = static_cast<int>(names.indexOf(QLatin1String("STATUS")));
     m_VoIndex = static_cast<int>(names.indexOf(QLatin1String("VO")));
-    m_Count = static_cast<int>(m_Cursor.RecordCount());
 }
 
 void RegisterModel::Refresh()
 {
     beginResetModel();
-    m_Blocks.clear();
-    m_BlockIndex.clear();
-    m_Count = static_cast<int>(m_Cursor.RecordCount());
+    m_Rows.Reset();
     endResetModel();
 }
 
 int RegisterModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_Count;
+    return parent.isValid() ? 0 : m_Rows.Count();
 }
 
 int RegisterModel::columnCount(const QModelIndex& parent) const
@@ -97,33 +95,9 @@ int RegisterModel::ColumnOf(const QString& field) const
     return -1;
 }
 
-const RegisterModel::Block& RegisterModel::BlockAt(int block) const
-{
-    if (auto found = m_BlockIndex.find(block); found != m_BlockIndex.end()) {
-        m_Blocks.splice(m_Blocks.begin(), m_Blocks, found->second);
-        return found->second->second;
-    }
-    // Reading on from the end of the block before is cheaper than counting rows from the start.
-    const TableCursor::Record* previous = nullptr;
-    if (auto before = m_BlockIndex.find(block - 1); before != m_BlockIndex.end() && !before->second->second.empty())
-        previous = &before->second->second.back();
-    Block rows = m_Cursor.ReadRecords(static_cast<qint64>(block) * kBlockRows, kBlockRows, previous);
-    m_Blocks.emplace_front(block, std::move(rows));
-    m_BlockIndex[block] = m_Blocks.begin();
-    if (m_Blocks.size() > kMaxBlocks) {
-        m_BlockIndex.erase(m_Blocks.back().first);
-        m_Blocks.pop_back();
-    }
-    return m_Blocks.front().second;
-}
-
 const TableCursor::Record* RegisterModel::RecordAt(int row) const
 {
-    if (row < 0 || row >= m_Count)
-        return nullptr;
-    const Block& block = BlockAt(row / kBlockRows);
-    const size_t offset = static_cast<size_t>(row % kBlockRows);
-    return offset < block.size() ? &block[offset] : nullptr;
+    return m_Rows.At(row);
 }
 
 qint64 RegisterModel::BookmarkAt(int row) const
@@ -146,7 +120,7 @@ int RegisterModel::RowOfBookmark(qint64 bookmark) const
         return -1;
     const qint64 row = probe.RowOf();
     // The record may lie outside the range; then it is not one of the rows.
-    return row >= 0 && row < m_Count && BookmarkAt(static_cast<int>(row)) == bookmark ? static_cast<int>(row) : -1;
+    return row >= 0 && row < m_Rows.Count() && BookmarkAt(static_cast<int>(row)) == bookmark ? static_cast<int>(row) : -1;
 }
 
 QVariant RegisterModel::data(const QModelIndex& index, int role) const

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "store/CursorRows.h"
 #include "store/TableCursor.h"
 
 #include <QAbstractTableModel>
-#include <list>
-#include <unordered_map>
 
 // The register grid's rows, read through the browsing cursor's order, range and filter in blocks as they scroll
 // into view; a bounded number of blocks is kept, so a register of any size opens at once and in little memory.
@@ -33,20 +32,14 @@ public:
     int RowOfBookmark(qint64 bookmark) const;
 
 private:
-    static constexpr int kBlockRows = 256;
     static constexpr size_t kMaxBlocks = 32;
-    using Block = std::vector<TableCursor::Record>;
 
     const TableCursor::Record* RecordAt(int row) const;
-    const Block& BlockAt(int block) const;
 
     TableCursor& m_Cursor;
     std::vector<int> m_ColumnFieldIndex;
     int m_IdIndex = -1;
     int m_StatusIndex = -1;
     int m_VoIndex = -1;
-    int m_Count = 0;
-    // Cached blocks, most recently used first.
-    mutable std::list<std::pair<int, Block>> m_Blocks;
-    mutable std::unordered_map<int, std::list<std::pair<int, Block>>::iterator> m_BlockIndex;
+    CursorRows m_Rows;
 };
