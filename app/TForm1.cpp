@@ -1,5 +1,7 @@
 #include "app/TForm1.h"
 
+#include "app/BarProgress.h"
+#include "app/BatchControl.h"
 #include "app/CodeLists.h"
 #include "app/MessageDeletion.h"
 #include "app/RegisterGrid.h"
@@ -29,7 +31,10 @@
 #include <QSettings>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QScreen>
 #include <QSpinBox>
@@ -85,6 +90,7 @@ TForm1::TForm1(KeyedStore& store, QWidget* parent) : QMainWindow(parent), m_Stor
     connect(m_Grid, &RegisterGrid::FindRequested, this, &TForm1::OnFind);
     connect(m_Grid, &RegisterGrid::NewRequested, this, &TForm1::OnNewRec);
     connect(m_Grid, &RegisterGrid::EditRequested, this, &TForm1::OnEdit);
+    connect(m_Grid, &RegisterGrid::CheckRequested, this, &TForm1::OnCheck);
     layout->addWidget(BuildBottomBar());
     setCentralWidget(central);
 
@@ -129,7 +135,9 @@ void TForm1::BuildMenus()
     operation->addAction(del);
     operation->addSeparator();
     operation->addAction(Command(QStringLiteral("Выгрузить\tF2"), QStringLiteral("OnSave"), false));
-    operation->addAction(Command(QStringLiteral("Проверить\tF5"), QStringLiteral("OnCheck"), false));
+    QAction* check = Command(QStringLiteral("Проверить\tF5"), QStringLiteral("OnCheck"), true);
+    connect(check, &QAction::triggered, this, &TForm1::OnCheck);
+    operation->addAction(check);
     QAction* find = Command(QStringLiteral("Поиск"), QStringLiteral("OnFind"), true);
     find->setShortcut(Qt::Key_F7);
     find->setShortcutContext(Qt::WindowShortcut);
@@ -240,6 +248,12 @@ QWidget* TForm1::BuildBottomBar()
     save->setEnabled(false);
     layout->addWidget(prop);
     layout->addWidget(import);
+    // The progress of a run over the selected messages, shown only while it lasts.
+    m_BatchProgress = new QProgressBar(bar);
+    m_BatchProgress->setObjectName(QStringLiteral("BatchProgress"));
+    m_BatchProgress->setFixedWidth(320);
+    m_BatchProgress->hide();
+    layout->addWidget(m_BatchProgress);
     layout->addStretch(1); // "Выгрузить" stays at the right end whatever the width
     layout->addWidget(save);
     return bar;
@@ -250,7 +264,9 @@ QMenu* TForm1::BuildGridMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("GridMenu"));
     menu->addAction(Command(QStringLiteral("Выгрузить в файл\tF2"), QStringLiteral("PopSave"), false));
-    menu->addAction(Command(QStringLiteral("Проверить\tF5"), QStringLiteral("PopCheck"), false));
+    QAction* check = Command(QStringLiteral("Проверить\tF5"), QStringLiteral("PopCheck"), true);
+    connect(check, &QAction::triggered, this, &TForm1::OnCheck);
+    menu->addAction(check);
     menu->addSeparator();
     QAction* create = Command(QStringLiteral("Новая\tIns"), QStringLiteral("PopNew"), true);
     connect(create, &QAction::triggered, this, &TForm1::OnNewRec);
@@ -613,6 +629,54 @@ void TForm1::ShowEditor(TForm2& form)
         return;
     }
     restore();
+}
+
+void TForm1::OnCheck()
+{
+    RunGuarded([this] { ProcessSelected(1); });
+}
+
+void TForm1::ProcessSelected(int mode)
+{
+    // A second F5 let through while a run pumps input would start a run inside the run.
+    if (mode != 1 || !tbTable1 || !m_Model || m_BatchRunning)
+        return;
+    m_BatchRunning = true;
+    // The import cannot be started while the run lets input through; each command comes back as it was.
+    std::vector<std::pair<QPointer<QObject>, bool>> imports;
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("BtnImport")))
+        imports.emplace_back(button, button->isEnabled());
+    for (const char* name : {"OnImport", "ToolImport"})
+        if (auto* action = findChild<QAction*>(QLatin1String(name)))
+            imports.emplace_back(action, action->isEnabled());
+    auto setEnabled = [](QObject* command, bool on) {
+        if (auto* widget = qobject_cast<QWidget*>(command))
+            widget->setEnabled(on);
+        else if (auto* action = qobject_cast<QAction*>(command))
+            action->setEnabled(on);
+    };
+    for (const auto& [command, enabled] : imports)
+        setEnabled(command, false);
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [command, enabled] : imports)
+            if (command)
+                setEnabled(command, enabled);
+        m_BatchRunning = false;
+    });
+
+    BatchControl run(*tbTable1, [this](TForm2& form) { ShowEditor(form); });
+    // The message under control is the grid's current row; the selection stays as the officer made it.
+    run.OnMessageCurrent([this](qint64 bookmark) {
+        const int row = m_Model->RowOfBookmark(bookmark);
+        if (row < 0)
+            return;
+        const QSignalBlocker block(m_Grid->selectionModel());
+        m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0), QItemSelectionModel::NoUpdate);
+        m_Grid->scrollTo(m_Model->index(row, 0));
+        m_Grid->viewport()->update();
+    });
+    BarProgress progress(m_BatchProgress);
+    run.ProcessSelected(SelectedBookmarks(), progress);
 }
 
 void TForm1::OnFind()

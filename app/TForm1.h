@@ -17,6 +17,7 @@ class TForm2;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QProgressBar;
 class QSpinBox;
 
 // The register window: the message table under a date and file-number filter, and every command of the program.
@@ -49,6 +50,8 @@ public slots:
     void OnEdit();
     void OnColClick(int column);
     void OnDel();
+    // The control of the selected messages (F5).
+    void OnCheck();
     void OnFind();
     void OnProp();
     void OnExit();
@@ -78,6 +81,8 @@ private:
     // Shows the editor on the message object; afterwards the register shows the saved message as its current row,
     // or keeps its selection and position when nothing was saved.
     void ShowEditor(TForm2& form);
+    // The run over the selected messages; mode 1 the control (print mode comes with the printed reports).
+    void ProcessSelected(int mode);
 
     KeyedStore& m_Store;
     bool m_ArchiveMode = false;
@@ -96,5 +101,7 @@ private:
     QDateEdit* DateFilter = nullptr;
     QSpinBox* m_NumFile = nullptr;
     QLabel* m_RecordCount = nullptr;
+    QProgressBar* m_BatchProgress = nullptr;
+    bool m_BatchRunning = false;
     TLoadBanks m_LoadBanks;
 };
