@@ -67,9 +67,9 @@ TEST_F(TForm1Test, OpensWithItsCommandsAndWritesTheVersionMark)
     // Commands that exist work; those still to come are shown disabled.
     auto action = [&](const char* name) { return form.findChild<QAction*>(name); };
     ASSERT_TRUE(action("OnProp") && action("OnExit") && action("OnSave") && action("OnImport"));
-    for (const char* name : {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit"})
+    for (const char* name : {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-    for (const char* name : {"OnImport", "OnSave", "OnCheck", "OnOpers", "OnToExcel"})
+    for (const char* name : {"OnImport", "OnSave", "OnOpers", "OnToExcel"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("OnSave")->text().contains("F2"));
     EXPECT_TRUE(form.findChild<QPushButton*>("BtnProp")->isEnabled());
