@@ -620,11 +620,11 @@ void TForm1::ShowEditor(TForm2& form)
         ShowRecordCount();
         throw;
     }
-    // A save leaves the message cursor on the message it wrote.
+    // A save leaves the message cursor on the message it wrote; during a batch run the officer's selection stays.
     const qint64 saved = tbTable1->Bookmark();
     m_Model->Refresh();
     ShowRecordCount();
-    if (result == QDialog::Accepted && saved != 0 && m_Model->RowOfBookmark(saved) >= 0) {
+    if (!m_BatchRunning && result == QDialog::Accepted && saved != 0 && m_Model->RowOfBookmark(saved) >= 0) {
         MoveToMessage(saved);
         return;
     }
