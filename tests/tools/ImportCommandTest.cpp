@@ -253,3 +253,37 @@ TEST_F(ImportCommandTest, AKilledImportLeavesOnlyWholeMessages)
         EXPECT_EQ(Count(*store, QStringLiteral("SELECT COUNT(*) FROM u%1_dbt").arg(n)), messages);
 }
 } // namespace
+
+namespace {
+// A refusal file has no VO and names the client's fields without the role digit: its messages get VO "0000" and
+// the client in participant 0. It carries no ND_KO and no TEL, which the control asks for.
+TEST_F(ImportCommandTest, ARefusalFileGivesRefusalMessages)
+{
+    const QString file = work.File(QStringLiteral("refusal.dbf"));
+    WriteRecords(file, {{{"BIK_S", "044525999"},
+                         {"REGN", "1481"},
+                         {"KTU_S", "45"},
+                         {"DATA", "2026-12-08"},
+                         {"TU", "2"},
+                         {"NAMEU", "Иванов Иван Иванович"},
+                         {"ND", "771234567859"},
+                         {"KODCR", "64300"},
+                         {"PRIM", "основание отказа"}}});
+    const ToolRun run = Import({file});
+    ASSERT_TRUE(run.out.contains(QStringLiteral("\"record\": 1, \"id\": 1,"))) << run.out.toStdString();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\"Необходимо указать ИНН кредитной организации!\", "
+                                                "\"Необходимо указать телефон исполнителя!\"")))
+        << run.out.toStdString();
+    auto store = Database();
+    TableCursor messages(*store, QString::fromLatin1(kMessageTable));
+    TableCursor payers(*store, ParticipantTable(0));
+    ASSERT_TRUE(messages.GotoBookmark(1));
+    EXPECT_EQ(messages.Field(QStringLiteral("VO")).AsString(), QStringLiteral("0000"));
+    ASSERT_TRUE(payers.GotoBookmark(messages.Field(QStringLiteral("IDU0")).AsInteger()));
+    EXPECT_EQ(payers.Field(QStringLiteral("TU0")).AsInteger(), 2);
+    EXPECT_EQ(payers.Field(QStringLiteral("NAMEU0")).AsString(), QStringLiteral("Иванов Иван Иванович"));
+    EXPECT_EQ(payers.Field(QStringLiteral("ND0")).AsString(), QStringLiteral("771234567859"));
+    EXPECT_EQ(BrokenMessages(*store), 0);
+}
+} // namespace
