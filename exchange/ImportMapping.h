@@ -21,6 +21,8 @@ public:
     explicit ImportMapping(const DbfFile& file);
 
     bool IsRefusalFile() const { return m_Refusal; }
+    // False when no field of the file is a message's: its records would be empty messages.
+    bool MapsAnyField() const { return !m_Targets.empty(); }
 
     // The message table's cursor and the five participant tables' cursors of one import.
     struct Tables

@@ -21,6 +21,7 @@
 #include "store/TableCursor.h"
 #include "tools/DbfDump.h"
 #include "tools/InputFile.h"
+#include "tools/WorkingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,25 +58,6 @@ bool ParseOptions(const QStringList& arguments, Options& options)
         }
     }
     return !options.file.isEmpty();
-}
-
-void Report(const std::optional<LoadFailure>& failure, QTextStream& err)
-{
-    if (failure)
-        err << failure->caption << ": " << failure->text << '\n';
-}
-
-// The bank directory and the terrorist list from the paths of the settings, read here and now; a list that
-// cannot be read is reported and counts as not loaded.
-void LoadLists(QTextStream& err)
-{
-    try {
-        Report(LoadBankDirectoryQuietly(), err);
-    } catch (const DbfError& error) {
-        err << error.Message() << '\n';
-        UpdateShared([](SharedValues& shared) { shared.Sprav.clear(); });
-    }
-    Report(LoadTerrorListQuietly(), err);
 }
 
 class Checker
@@ -143,38 +125,16 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
     }
     if (!RegularFileOrMissing(options.file, err))
         return 2;
-    // The account keys are computed by numtext beside the tool, as beside the program.
-    if (!BoundCalcKey()) {
-        if (const QString failure = BindCalcKey(ProgramDir()); !failure.isEmpty()) {
-            err << failure << '\n';
-            return 2;
-        }
-    }
     const QString filePath = QFileInfo(options.file).absoluteFilePath();
-    if (!options.workdir.isEmpty() && !QDir::setCurrent(options.workdir)) {
-        err << "Cannot open the working folder " << options.workdir << '\n';
+    if (!EnterWorkingFolder(options.workdir, err))
         return 2;
-    }
-    if (!QFileInfo(SettingsFilePath()).isFile()) {
-        err << "The working folder has no Mirta.ini: " << QDir::currentPath() << '\n';
-        return 2;
-    }
-    // The date the control measures against; the system's again when the command ends.
-    struct TodayScope
-    {
-        explicit TodayScope(const QDate& date)
-        {
-            if (date.isValid())
-                SetFixedToday(date);
-        }
-        ~TodayScope() { SetFixedToday(std::nullopt); }
-    } today(options.today);
+    const TodayScope today(options.today);
 
     try {
         Settings settings;
         LoadSettings(settings);
         LoadDocumentCodeLists();
-        LoadLists(err);
+        LoadWorkingLists(err);
 
         auto file = DbfFile::Open({}, filePath);
         const ImportMapping mapping(*file);

@@ -3,6 +3,7 @@
 #include "exchange/dbf/DbfFile.h"
 #include "tools/CheckCommand.h"
 #include "tools/DbfDump.h"
+#include "tools/ImportCommand.h"
 #include "tools/InputFile.h"
 #include "tools/ListCommands.h"
 #include "tools/OrgsCommand.h"
@@ -24,6 +25,9 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "       mirta-tool check FILE.dbf [--workdir DIR] [--today YYYY-MM-DD]\n"
                            "  Puts each record of an exchange file through the control of the working folder's\n"
                            "  settings: one JSON line per record with its errors; exit 1 when any record fails.\n"
+                           "       mirta-tool import FILE.dbf... [--workdir DIR] [--no-control]\n"
+                           "  Imports each record of exchange files into the working folder's database as a message,\n"
+                           "  controlled and saved as it stands: one JSON line per record; exit 1 when any fails.\n"
                            "       mirta-tool orgs find [TEXT] [--inn INN] [--type 0-4] [--workdir DIR]\n"
                            "  Prints the organisations list's records whose name contains TEXT (any letter case), of\n"
                            "  the INN and the type filter entry, one JSON line per record.\n"
@@ -76,6 +80,8 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return KeywordsCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("check"))
         return CheckCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("import"))
+        return ImportCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("orgs"))
         return OrgsCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("screen"))

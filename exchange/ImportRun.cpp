@@ -1,0 +1,147 @@
+#include "exchange/ImportRun.h"
+
+#include "common/Clock.h"
+#include "control/ControlDirectories.h"
+#include "exchange/ImportMapping.h"
+#include "exchange/dbf/DbfFile.h"
+#include "message/TForm2.h"
+#include "store/KeyedStore.h"
+#include "store/MessageTables.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+ImportRun::ImportRun(TableCursor& messages,
+                     const ImportOptions& options,
+                     std::shared_ptr<const ControlDirectories> directories)
+    : m_Store(messages.Store()), m_Messages(messages), m_Options(options)
+{
+    for (int n = 0; n < 5; ++n)
+        m_Participants[static_cast<size_t>(n)] = std::make_unique<TableCursor>(m_Store, ParticipantTable(n));
+    m_Form = TForm2::CreateMessageObject(m_Messages, false, false);
+    m_Form->SetControlOptions(options.controlOptions);
+    m_Form->UseControlDirectories(std::move(directories));
+}
+
+ImportRun::~ImportRun() = default;
+
+bool ImportRun::IsDbfFirstByte(unsigned char byte)
+{
+    switch (byte) {
+    case 0x02:
+    case 0x03:
+    case 0x30:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8B:
+    case 0xCB:
+    case 0xF5:
+    case 0xFB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ImportRun::StopFlag() const
+{
+    return m_Form->StopFlag();
+}
+
+bool ImportRun::DeleteImportedFile(const QString& path)
+{
+    return QFile::remove(path);
+}
+
+ImportedRecord ImportRun::ImportCurrent(DbfFile& file, const ImportMapping& mapping, bool& needsCorrection)
+{
+    ImportedRecord result;
+    needsCorrection = false;
+    ImportMapping::Tables tables{m_Messages, {}};
+    for (int n = 0; n < 5; ++n)
+        tables.participants[static_cast<size_t>(n)] = m_Participants[static_cast<size_t>(n)].get();
+    KeyedStore::Transaction transaction(m_Store);
+    try {
+        mapping.ImportRecord(file, tables, m_Options.keepNumbers, Today());
+        m_Form->ResetMessageObject();
+        m_Form->SetUseMode(1);
+        m_Form->LoadMessage();
+        const bool passed = !m_Options.control || m_Form->CheckMessage(false);
+        if (!passed)
+            result.errors = m_Form->ControlErrors();
+        // A failing message goes to the officer as it was posted; without one it is saved as it stands, so a later
+        // batch control finds it.
+        if (passed || !correct)
+            m_Form->SaveMessage();
+        else
+            needsCorrection = true;
+        result.id = m_Messages.Bookmark();
+        transaction.Commit();
+    } catch (const StoreError& error) {
+        // A value that fits no field, or a write that failed: nothing of this record stays.
+        result.id = 0;
+        result.errors = QStringList{error.Message()};
+    }
+    return result;
+}
+
+ImportRun::FileResult ImportRun::ImportFile(const QString& path)
+{
+    FileResult result;
+    ++m_Files;
+    {
+        QFile probe(path);
+        char first = 0;
+        if (!probe.open(QIODevice::ReadOnly) || probe.read(&first, 1) != 1
+            || !IsDbfFirstByte(static_cast<unsigned char>(first))) {
+            result.state = FileState::NotDbf;
+            return result;
+        }
+    }
+    // A file handed over on read-only media keeps that attribute; the import must be able to delete it after.
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+
+    const QFileInfo info(path);
+    std::unique_ptr<DbfFile> file;
+    try {
+        file = DbfFile::Open(info.absolutePath(), info.fileName());
+    } catch (const DbfError& error) {
+        result.state = FileState::Unreadable;
+        result.error = error.Message();
+        result.detail = error.Detail();
+        return result;
+    }
+    const ImportMapping mapping(*file);
+    if (!mapping.MapsAnyField()) {
+        // Records of such a file would become empty messages.
+        result.state = FileState::Unreadable;
+        result.error = QStringLiteral("В файле %1 нет ни одного поля сообщения.").arg(info.fileName());
+        return result;
+    }
+    const qint64 total = file->RecordCount();
+    for (file->First(); !file->Eof(); file->Next()) {
+        bool needsCorrection = false;
+        ImportedRecord record = ImportCurrent(*file, mapping, needsCorrection);
+        record.record = ++result.records;
+        if (record.imported()) {
+            ++result.loaded;
+            ++m_Loaded;
+        } else {
+            result.hadErrors = true;
+        }
+        if (needsCorrection)
+            correct(*m_Form);
+        if (onRecord)
+            onRecord(record, *m_Form);
+        if (m_Form->StopFlag() || (progress && !progress(result.records, total))) {
+            m_Form->SetStopFlag(true);
+            result.state = FileState::Stopped;
+            break;
+        }
+    }
+    file->Close();
+    return result;
+}

@@ -1,0 +1,142 @@
+#include "tools/ImportCommand.h"
+
+#include "app/CodeLists.h"
+#include "app/Settings.h"
+#include "app/StartUp.h"
+#include "common/IniFile.h"
+#include "common/Paths.h"
+#include "control/ControlDirectories.h"
+#include "exchange/ImportRun.h"
+#include "exchange/dbf/DbfError.h"
+#include "store/KeyedStore.h"
+#include "store/MessageTables.h"
+#include "store/TableCursor.h"
+#include "tools/DbfDump.h"
+#include "tools/InputFile.h"
+#include "tools/WorkingFolder.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+const char* const kUsage = "Usage: mirta-tool import FILE.dbf... [--workdir DIR] [--no-control]\n";
+
+struct Options
+{
+    QStringList files;
+    QString workdir;
+    bool noControl = false;
+};
+
+bool ParseOptions(const QStringList& arguments, Options& options)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--workdir") && i + 1 < arguments.size())
+            options.workdir = arguments[++i];
+        else if (argument == QLatin1String("--no-control"))
+            options.noControl = true;
+        else if (argument.startsWith(u'-'))
+            return false;
+        else
+            options.files << argument;
+    }
+    return !options.files.isEmpty();
+}
+
+QString JsonLine(const QString& file, const ImportedRecord& record)
+{
+    QString line = QStringLiteral("{\"file\": %1, \"record\": %2, \"id\": %3, \"errors\": [")
+                       .arg(JsonString(file))
+                       .arg(record.record)
+                       .arg(record.imported() ? QString::number(record.id) : QStringLiteral("null"));
+    for (qsizetype i = 0; i < record.errors.size(); ++i) {
+        if (i)
+            line += QLatin1String(", ");
+        line += JsonString(record.errors[i]);
+    }
+    return line + QLatin1String("]}");
+}
+} // namespace
+
+int ImportCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    Options options;
+    if (!ParseOptions(arguments, options)) {
+        err << kUsage;
+        return 1;
+    }
+    // The names as given, for the output; the paths before the working folder becomes current.
+    QStringList paths;
+    for (const QString& file : options.files)
+        paths << QFileInfo(file).absoluteFilePath();
+    if (!EnterWorkingFolder(options.workdir, err))
+        return 2;
+
+    try {
+        Settings settings;
+        LoadSettings(settings);
+        LoadDocumentCodeLists();
+        LoadWorkingLists(err);
+        // The database of the settings, as the program opens it, without binding the alias: the tool leaves the
+        // officer's registration alone.
+        auto store = KeyedStore::Open(DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath()))));
+        TableCursor messages(*store, QString::fromLatin1(kMessageTable));
+
+        ImportOptions importOptions;
+        importOptions.keepNumbers = settings.NotNullNUMB_P;
+        importOptions.control = !settings.OffImportControl && !options.noControl;
+        importOptions.deleteFiles = settings.DelImportFile;
+        importOptions.controlOptions = settings.Control;
+        ImportRun run(messages, importOptions, ControlDirectories::Open(*store));
+
+        bool unreadable = false;
+        bool failed = false;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString& name = options.files[i];
+            if (!RegularFileOrMissing(paths[i], err)) {
+                unreadable = true;
+                continue;
+            }
+            run.onRecord = [&](const ImportedRecord& record, TForm2&) {
+                failed = failed || !record.errors.isEmpty();
+                out << JsonLine(name, record) << '\n';
+            };
+            const ImportRun::FileResult result = run.ImportFile(paths[i]);
+            out.flush();
+            switch (result.state) {
+            case ImportRun::FileState::NotDbf:
+                err << QStringLiteral("Файл %1 не dbf-файл! Пропускаем...").arg(name) << '\n';
+                unreadable = true;
+                continue;
+            case ImportRun::FileState::Unreadable:
+                err << name << ": " << result.error << '\n';
+                if (!result.detail.isEmpty())
+                    err << result.detail << '\n';
+                unreadable = true;
+                continue;
+            case ImportRun::FileState::Done:
+            case ImportRun::FileState::Stopped:
+                break;
+            }
+            if (!importOptions.deleteFiles)
+                continue;
+            // Records that could not be imported are still only in the file: nobody is here to say it may go.
+            if (result.hadErrors)
+                err << QStringLiteral("Файл %1 не удален: не все его записи загружены.").arg(name) << '\n';
+            else if (!ImportRun::DeleteImportedFile(paths[i]))
+                err << QStringLiteral("Не удалось удалить файл %1.").arg(name) << '\n';
+        }
+        out.flush();
+        return unreadable ? 2 : failed ? 1 : 0;
+    } catch (const DbfError& error) {
+        out.flush();
+        err << error.Message() << '\n';
+        if (!error.Detail().isEmpty())
+            err << error.Detail() << '\n';
+    } catch (const std::exception& error) {
+        out.flush();
+        err << QString::fromUtf8(error.what()) << '\n';
+    }
+    return 2;
+}
