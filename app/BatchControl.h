@@ -38,10 +38,11 @@ public:
     // The closing message of a run; none when nothing was controlled and the run was not stopped.
     static void ShowClosingMessage(const Outcome& outcome);
 
-private:
     // Waits, with the wait shown in the progress display, until neither the bank directory nor the terrorist list
-    // is loading: the control must never read a list half filled.
+    // is loading: the control must never read a list half filled. The import waits the same way.
     static void WaitForDirectories(Progress& progress);
+
+private:
 
     TableCursor& m_Messages;
     ShowEditor m_ShowEditor;

@@ -2,6 +2,8 @@
 
 #include "app/BarProgress.h"
 #include "app/BatchControl.h"
+#include "exchange/ImportRun.h"
+#include "control/ControlDirectories.h"
 #include "app/CodeLists.h"
 #include "app/MessageDeletion.h"
 #include "app/RegisterGrid.h"
@@ -25,6 +27,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,7 +114,9 @@ QAction* TForm1::Command(const QString& caption, const QString& objectName, bool
 void TForm1::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
-    file->addAction(Command(QStringLiteral("Импорт"), QStringLiteral("OnImport"), false));
+    QAction* importFiles = Command(QStringLiteral("Импорт"), QStringLiteral("OnImport"), true);
+    connect(importFiles, &QAction::triggered, this, &TForm1::OnImport);
+    file->addAction(importFiles);
     file->addAction(Command(QStringLiteral("Новый год (новый файл)"), QStringLiteral("OnNewYear"), false));
     file->addAction(Command(QStringLiteral("Открыть архивный файл"), QStringLiteral("OnOpenArhFile"), false));
     file->addSeparator();
@@ -199,8 +204,9 @@ void TForm1::BuildToolBar()
     QAction* prop = tool(QStyle::SP_FileDialogListView, QStringLiteral("Настройки"),
                          QStringLiteral("Настройки программы"), QStringLiteral("ToolProp"), true);
     connect(prop, &QAction::triggered, this, &TForm1::OnProp);
-    tool(QStyle::SP_DialogOpenButton, QStringLiteral("Импорт"), QStringLiteral("Импорт данных из DBF файла"),
-         QStringLiteral("ToolImport"), false);
+    connect(tool(QStyle::SP_DialogOpenButton, QStringLiteral("Импорт"), QStringLiteral("Импорт данных из DBF файла"),
+                 QStringLiteral("ToolImport"), true),
+            &QAction::triggered, this, &TForm1::OnImport);
 }
 
 QWidget* TForm1::BuildFilter()
@@ -242,7 +248,7 @@ QWidget* TForm1::BuildBottomBar()
     connect(prop, &QPushButton::clicked, this, &TForm1::OnProp);
     auto* import = new QPushButton(QStringLiteral("Импорт"), bar);
     import->setObjectName(QStringLiteral("BtnImport"));
-    import->setEnabled(false);
+    connect(import, &QPushButton::clicked, this, &TForm1::OnImport);
     auto* save = new QPushButton(QStringLiteral("Выгрузить"), bar);
     save->setObjectName(QStringLiteral("BtnSave"));
     save->setEnabled(false);
@@ -629,6 +635,112 @@ void TForm1::ShowEditor(TForm2& form)
         return;
     }
     restore();
+}
+
+void TForm1::OnImport()
+{
+    RunGuarded([this] { ImportFiles(); });
+}
+
+void TForm1::ImportFiles()
+{
+    if (!tbTable1 || !m_Model || m_BatchRunning)
+        return;
+    IniFile ini(SettingsFilePath());
+    FileRequest request;
+    request.title = QStringLiteral("Укажите файл импорта dbf (формат КФМ)");
+    request.folder = ini.ReadString(kLastProp, QStringLiteral("ImportDir"), QString());
+    request.filter = QStringLiteral("Все файлы (*);;Файл импорта (*.dbf *.DBF)");
+    request.multiple = true;
+    const QStringList files = Ui().OpenFiles(request);
+    if (files.isEmpty())
+        return;
+    ini.WriteString(kLastProp, QStringLiteral("ImportDir"), QFileInfo(files.first()).absolutePath() + u'/');
+    ini.Save();
+    {
+        const QSignalBlocker block(m_DateFilterOn);
+        m_DateFilterOn->setChecked(false);
+    }
+    OnChangeFilter();
+
+    m_BatchRunning = true;
+    std::vector<QPointer<QObject>> commands;
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("BtnImport")))
+        commands.emplace_back(button);
+    for (const char* name : {"OnImport", "ToolImport"})
+        if (auto* action = findChild<QAction*>(QLatin1String(name)))
+            commands.emplace_back(action);
+    auto setEnabled = [&commands](bool on) {
+        for (const QPointer<QObject>& command : commands) {
+            if (auto* widget = qobject_cast<QWidget*>(command.data()))
+                widget->setEnabled(on);
+            else if (auto* action = qobject_cast<QAction*>(command.data()))
+                action->setEnabled(on);
+        }
+    };
+    setEnabled(false);
+    const auto done = qScopeGuard([&] {
+        setEnabled(true);
+        m_BatchRunning = false;
+        m_Model->Refresh();
+        RefreshGrid(tbTable1->Bookmark());
+    });
+
+    Settings settings;
+    LoadSettings(settings);
+    ImportOptions options;
+    options.keepNumbers = settings.NotNullNUMB_P;
+    options.control = !settings.OffImportControl;
+    options.deleteFiles = settings.DelImportFile;
+    options.controlOptions = settings.Control;
+    BarProgress progress(m_BatchProgress);
+    BatchControl::WaitForDirectories(progress);
+    ImportRun run(*tbTable1, options, ControlDirectories::Open(m_Store));
+    // A record that fails the control is shown in the editor, which saves it by itself once shown.
+    run.correct = [this](TForm2& form) { ShowEditor(form); };
+    run.progress = [&progress](qint64 position, qint64 total) {
+        if (position <= 1)
+            progress.BeginProgress(QStringLiteral("Импорт"), total);
+        progress.SetPosition(position);
+        progress.PeekAndPump();
+        return true;
+    };
+
+    bool stopped = false;
+    for (const QString& path : files) {
+        const QString name = QFileInfo(path).fileName();
+        const ImportRun::FileResult result = run.ImportFile(path);
+        progress.EndProgress();
+        if (result.state == ImportRun::FileState::NotDbf) {
+            Ui().Warning(QStringLiteral("Не dbf-файл"), QStringLiteral("Файл %1 не dbf-файл! Пропускаем...").arg(name));
+            continue;
+        }
+        if (result.state == ImportRun::FileState::Unreadable) {
+            // What the reader refused ends the import, as any other error of the reader does.
+            Ui().Error(QStringLiteral("Ошибка"), result.error);
+            stopped = true;
+            break;
+        }
+        if (result.state == ImportRun::FileState::Stopped) {
+            stopped = true;
+            break;
+        }
+        if (result.hadErrors
+            && Ui().Message(QStringLiteral("Ошибка при импорте"),
+                            QStringLiteral("При импорте файла %1 были обнаружены ошибки! Продолжить импорт?").arg(name),
+                            MsgIcon::Error, BtnYesNoCancel)
+                   != Answer::Yes) {
+            stopped = true;
+            break;
+        }
+        if (options.deleteFiles)
+            ImportRun::DeleteImportedFile(path);
+    }
+    const QString counts = QStringLiteral("Загружено %1 записей. Обработано %2 файлов.").arg(run.Loaded()).arg(run.FilesDone());
+    if (stopped)
+        Ui().Info(QStringLiteral("Остановка операции импорта"), QStringLiteral("Импорт был прерван. ") + counts);
+    else
+        Ui().Info(QStringLiteral("Импорт завершен"), counts);
 }
 
 void TForm1::OnCheck()

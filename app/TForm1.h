@@ -51,6 +51,7 @@ public slots:
     void OnColClick(int column);
     void OnDel();
     // The control of the selected messages (F5).
+    void OnImport();
     void OnCheck();
     void OnFind();
     void OnProp();
@@ -83,6 +84,8 @@ private:
     void ShowEditor(TForm2& form);
     // The run over the selected messages; mode 1 the control (print mode comes with the printed reports).
     void ProcessSelected(int mode);
+    // The import of regulator-format files chosen by the officer.
+    void ImportFiles();
 
     KeyedStore& m_Store;
     bool m_ArchiveMode = false;

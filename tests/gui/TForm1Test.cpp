@@ -67,12 +67,14 @@ TEST_F(TForm1Test, OpensWithItsCommandsAndWritesTheVersionMark)
     // Commands that exist work; those still to come are shown disabled.
     auto action = [&](const char* name) { return form.findChild<QAction*>(name); };
     ASSERT_TRUE(action("OnProp") && action("OnExit") && action("OnSave") && action("OnImport"));
-    for (const char* name : {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck"})
+    for (const char* name :
+         {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck", "OnImport", "ToolImport"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-    for (const char* name : {"OnImport", "OnSave", "OnOpers", "OnToExcel"})
+    for (const char* name : {"OnSave", "OnOpers", "OnToExcel"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("OnSave")->text().contains("F2"));
     EXPECT_TRUE(form.findChild<QPushButton*>("BtnProp")->isEnabled());
+    EXPECT_TRUE(form.findChild<QPushButton*>("BtnImport")->isEnabled());
     EXPECT_FALSE(form.findChild<QPushButton*>("BtnSave")->isEnabled());
 
     // The filter starts off, on today's date.
