@@ -637,6 +637,13 @@ void TForm1::ShowEditor(TForm2& form)
     restore();
 }
 
+void TForm1::SetImportCommandsEnabled(bool enabled)
+{
+    findChild<QPushButton*>(QStringLiteral("BtnImport"))->setEnabled(enabled);
+    for (const char* name : {"OnImport", "ToolImport"})
+        findChild<QAction*>(QLatin1String(name))->setEnabled(enabled);
+}
+
 void TForm1::OnImport()
 {
     RunGuarded([this] { ImportFiles(); });
@@ -664,23 +671,9 @@ void TForm1::ImportFiles()
     OnChangeFilter();
 
     m_BatchRunning = true;
-    std::vector<QPointer<QObject>> commands;
-    if (auto* button = findChild<QPushButton*>(QStringLiteral("BtnImport")))
-        commands.emplace_back(button);
-    for (const char* name : {"OnImport", "ToolImport"})
-        if (auto* action = findChild<QAction*>(QLatin1String(name)))
-            commands.emplace_back(action);
-    auto setEnabled = [&commands](bool on) {
-        for (const QPointer<QObject>& command : commands) {
-            if (auto* widget = qobject_cast<QWidget*>(command.data()))
-                widget->setEnabled(on);
-            else if (auto* action = qobject_cast<QAction*>(command.data()))
-                action->setEnabled(on);
-        }
-    };
-    setEnabled(false);
+    SetImportCommandsEnabled(false);
     const auto done = qScopeGuard([&] {
-        setEnabled(true);
+        SetImportCommandsEnabled(true);
         m_BatchRunning = false;
         m_Model->Refresh();
         RefreshGrid(tbTable1->Bookmark());
@@ -754,25 +747,10 @@ void TForm1::ProcessSelected(int mode)
     if (mode != 1 || !tbTable1 || !m_Model || m_BatchRunning)
         return;
     m_BatchRunning = true;
-    // The import cannot be started while the run lets input through; each command comes back as it was.
-    std::vector<std::pair<QPointer<QObject>, bool>> imports;
-    if (auto* button = findChild<QPushButton*>(QStringLiteral("BtnImport")))
-        imports.emplace_back(button, button->isEnabled());
-    for (const char* name : {"OnImport", "ToolImport"})
-        if (auto* action = findChild<QAction*>(QLatin1String(name)))
-            imports.emplace_back(action, action->isEnabled());
-    auto setEnabled = [](QObject* command, bool on) {
-        if (auto* widget = qobject_cast<QWidget*>(command))
-            widget->setEnabled(on);
-        else if (auto* action = qobject_cast<QAction*>(command))
-            action->setEnabled(on);
-    };
-    for (const auto& [command, enabled] : imports)
-        setEnabled(command, false);
+    // The import cannot be started while the run lets input through.
+    SetImportCommandsEnabled(false);
     const auto restore = qScopeGuard([&] {
-        for (const auto& [command, enabled] : imports)
-            if (command)
-                setEnabled(command, enabled);
+        SetImportCommandsEnabled(true);
         m_BatchRunning = false;
     });
 

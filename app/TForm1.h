@@ -86,6 +86,8 @@ private:
     void ProcessSelected(int mode);
     // The import of regulator-format files chosen by the officer.
     void ImportFiles();
+    // "Импорт" in menu, tool bar and bottom bar: off while an import or a batch control lets input through.
+    void SetImportCommandsEnabled(bool enabled);
 
     KeyedStore& m_Store;
     bool m_ArchiveMode = false;

@@ -106,13 +106,7 @@ private:
 
 QString JsonLine(qint64 record, const QStringList& errors)
 {
-    QString line = QStringLiteral("{\"record\": %1, \"errors\": [").arg(record);
-    for (qsizetype i = 0; i < errors.size(); ++i) {
-        if (i)
-            line += QLatin1String(", ");
-        line += JsonString(errors[i]);
-    }
-    return line + QLatin1String("]}");
+    return QStringLiteral("{\"record\": %1, \"errors\": %2}").arg(QString::number(record), JsonStringArray(errors));
 }
 } // namespace
 

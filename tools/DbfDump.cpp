@@ -2,6 +2,7 @@
 
 #include "exchange/dbf/DbfFile.h"
 
+#include <QStringList>
 #include <QTextStream>
 #include <charconv>
 
@@ -47,6 +48,17 @@ QString CsvCell(const QString& text)
     return u'"' + quoted + u'"';
 }
 } // namespace
+
+QString JsonStringArray(const QStringList& texts)
+{
+    QString array(u'[');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i)
+            array += QLatin1String(", ");
+        array += JsonString(texts[i]);
+    }
+    return array + u']';
+}
 
 QString JsonString(const QString& text)
 {

@@ -46,16 +46,10 @@ bool ParseOptions(const QStringList& arguments, Options& options)
 
 QString JsonLine(const QString& file, const ImportedRecord& record)
 {
-    QString line = QStringLiteral("{\"file\": %1, \"record\": %2, \"id\": %3, \"errors\": [")
-                       .arg(JsonString(file))
-                       .arg(record.record)
-                       .arg(record.imported() ? QString::number(record.id) : QStringLiteral("null"));
-    for (qsizetype i = 0; i < record.errors.size(); ++i) {
-        if (i)
-            line += QLatin1String(", ");
-        line += JsonString(record.errors[i]);
-    }
-    return line + QLatin1String("]}");
+    // One pass over the pattern: a "%2" in a file's name stays as it is.
+    return QStringLiteral("{\"file\": %1, \"record\": %2, \"id\": %3, \"errors\": %4}")
+        .arg(JsonString(file), QString::number(record.record),
+             record.imported() ? QString::number(record.id) : QStringLiteral("null"), JsonStringArray(record.errors));
 }
 } // namespace
 
