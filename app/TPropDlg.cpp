@@ -1,6 +1,7 @@
 #include "app/TPropDlg.h"
 
 #include "app/TCtrlDlg.h"
+#include "app/TTamvelDlg.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/LineEditWidth.h"
@@ -27,7 +28,7 @@
 
 namespace {
 // The program that signs and encrypts the exchange file; it is put into the working folder by the officer.
-const QString kSigningProgram = QStringLiteral("Tamvel");
+const QString kSigningProgram = QStringLiteral("Tamvel.exe");
 
 const QString kDbfFilter = QStringLiteral("*.dbf (*.dbf);;Все файлы (*)");
 
@@ -405,8 +406,10 @@ void TPropDlg::SignFileClick(bool checked)
 {
     if (!m_Activated || !checked)
         return;
-    if (QFileInfo::exists(WorkingFile(kSigningProgram)))
+    if (QFileInfo::exists(WorkingFile(kSigningProgram))) {
+        TTamvelDlg::Execute(this);
         return;
+    }
     Ui().Warning(QStringLiteral("Внимание"), kNoSigningProgram);
     m_SignFile->setChecked(false);
 }

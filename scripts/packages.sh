@@ -10,6 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     python3-dbfread
     fonts-dejavu-core
+    arj
 )
 missing() {
     local package

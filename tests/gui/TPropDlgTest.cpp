@@ -2,6 +2,7 @@
 #include "app/ControlOptions.h"
 #include "app/Settings.h"
 #include "app/TCtrlDlg.h"
+#include "app/TTamvelDlg.h"
 #include "common/IniFile.h"
 
 #include "ScriptedDialogs.h"
@@ -395,8 +396,18 @@ TEST(TPropDlgTest, SigningNeedsTheSigningProgram)
     // The box also tells where to get the program.
     EXPECT_GT(dialogs.Boxes()[0].text.size(), kNoTamvel.size() + 20);
 
-    work.Write("Tamvel", "");
+    // With the signing program in the working folder, its settings are edited at once.
+    work.Write("Tamvel.exe", "");
+    work.Write("Tamvel.ini", "[ID]\nKeyIDSign=123456789012\nKeyTo=4321\n");
+    bool shown = false;
+    OnModal<TTamvelDlg>([&](TTamvelDlg& tamvel) {
+        shown = true;
+        EXPECT_EQ(tamvel.windowTitle(), QStringLiteral("Настройки программы подписи и шифрования"));
+        EXPECT_EQ(Edit(tamvel, "KeyTo")->text(), QStringLiteral("4321"));
+        Click(tamvel, "CancelBtn");
+    });
     Click(*dialog, "SignFile");
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(sign->isChecked());
     EXPECT_EQ(dialogs.Boxes().size(), 1U);
 }
@@ -435,7 +446,7 @@ TEST(TPropDlgTest, SaveWritesEveryKey)
     ScriptedDialogs scripted;
     RecordingDialogs dialogs(scripted);
     work.Write("Mirta.ini", "[Prop]\nVO_DATE_S=6001,5003\nLastNum=17\n[LastProp]\nFilterOn=1\n");
-    work.Write("Tamvel", ""); // so that the signing switch may be ticked
+    work.Write("Tamvel.exe", ""); // so that the signing switch may be ticked
     const auto dialog = OpenDialog();
 
     Settings expected;
@@ -496,6 +507,8 @@ TEST(TPropDlgTest, SaveWritesEveryKey)
         {&Settings::AllowEditBank, "AllowEditBank"},
         {&Settings::FilialInFile, "FilialInFile"},
     };
+    // Ticking the signing switch opens the signing program's settings, which are left as they are.
+    OnModal<TTamvelDlg>([](TTamvelDlg& tamvel) { Click(tamvel, "CancelBtn"); });
     for (const auto& [member, key] : switches) {
         Click(*dialog, key);
         expected.*member = !(expected.*member);
