@@ -4,7 +4,7 @@
 #include <functional>
 
 // What the signing of one written exchange file works on: the signing program and the archiver are looked for in
-// `programDir`, the plain file's backup is made there too.
+// `programDir` (the archiver, failing that, on the system's PATH), the plain file's backup is made there too.
 struct SigningJob
 {
     QString programDir; // with or without a trailing separator
