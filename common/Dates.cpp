@@ -28,14 +28,17 @@ QDate ParseDate(const QString& text)
     const int day = match.captured(1).toInt();
     const int month = match.captured(2).toInt();
     int year = match.captured(3).toInt();
-    if (match.capturedLength(3) == 2) {
-        const int windowStart = Today().year() - 50;
-        year += windowStart - windowStart % 100;
-        if (year < windowStart)
-            year += 100;
-    }
+    if (match.capturedLength(3) == 2)
+        year = ExpandTwoDigitYear(year);
     const QDate date(year, month, day);
     return date.isValid() ? date : ZeroDate();
+}
+
+int ExpandTwoDigitYear(int year)
+{
+    const int windowStart = Today().year() - 50;
+    year += windowStart - windowStart % 100;
+    return year < windowStart ? year + 100 : year;
 }
 
 QString DateToStoreText(const QDate& date)

@@ -15,6 +15,8 @@ bool IsEmptyDate(const QDate& date);
 // "dd.MM.yy", failing that "dd.MM.yyyy"; anything else gives ZeroDate. Two-digit years fall in the hundred years
 // around today (fifty back, forty-nine ahead), as the officers' older tools read them.
 QDate ParseDate(const QString& text);
+// The full year of a two-digit year as ParseDate reads it.
+int ExpandTwoDigitYear(int year);
 
 // The text form used in the store: ISO "yyyy-MM-dd"; an invalid date is stored as ZeroDate.
 QString DateToStoreText(const QDate& date);

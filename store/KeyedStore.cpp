@@ -297,6 +297,14 @@ void KeyedStore::EnsureTable(const TableDef& def)
             quoted.append(Quote(column));
         Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                  .arg(Quote(IndexName(def.name, columns)), Quote(def.name), quoted.join(QLatin1String(", "))));
+        if (order.unique) {
+            // The ordered index above ends in ID like every other; uniqueness is on the key's own fields.
+            const QStringList keyColumns = SplitKeyFields(order.fields);
+            quoted.resize(keyColumns.size());
+            Exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                     .arg(Quote(IndexName(def.name, keyColumns) + QLatin1String("__unique")), Quote(def.name),
+                          quoted.join(QLatin1String(", "))));
+        }
     }
     if (created && def.fill)
         def.fill(*this);

@@ -1,5 +1,7 @@
 #include "store/TableDictionary.h"
 
+#include "dayselect/DayTables.h"
+#include "dayselect/RuleTable.h"
 #include "directories/CodeDirectoryTables.h"
 #include "directories/OrganisationListTable.h"
 #include "store/MessageTables.h"
@@ -22,6 +24,10 @@ const std::vector<TableDef>& AllTables()
         for (TableDef& def : CodeDirectoryTableDefs())
             all.push_back(std::move(def));
         for (TableDef& def : OrganisationListTableDefs())
+            all.push_back(std::move(def));
+        for (TableDef& def : DayTableDefs())
+            all.push_back(std::move(def));
+        for (TableDef& def : RuleTableDefs())
             all.push_back(std::move(def));
         return all;
     }();

@@ -21,6 +21,8 @@ struct KeyOrderDef
 {
     QString name;   // index name, may be empty
     QString fields; // "DATE_P;NUMFILE;NUMB_P"
+    // No two records share the values of these fields: the store refuses a record that would repeat them.
+    bool unique = false;
 };
 
 struct TableDef

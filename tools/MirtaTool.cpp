@@ -2,6 +2,7 @@
 
 #include "exchange/dbf/DbfFile.h"
 #include "tools/CheckCommand.h"
+#include "tools/DaySelectCommands.h"
 #include "tools/DbfDump.h"
 #include "tools/ImportCommand.h"
 #include "tools/InputFile.h"
@@ -32,7 +33,13 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "  Prints the organisations list's records whose name contains TEXT (any letter case), of\n"
                            "  the INN and the type filter entry, one JSON line per record.\n"
                            "       mirta-tool orgs import FILE [--workdir DIR]\n"
-                           "  Adds the older program's list (list1.dbt as a DBF table) to the list, all or nothing.\n";
+                           "  Adds the older program's list (list1.dbt as a DBF table) to the list, all or nothing.\n"
+                           "       mirta-tool purpose TEXT...\n"
+                           "  Reads each text as a purpose of payment: one JSON line per text with the document\n"
+                           "  numbers and dates found, {\"number\", \"number2\", \"date\", \"date2\"}.\n"
+                           "       mirta-tool accounts LIST ACCOUNT...\n"
+                           "  Tests each account against an account list (\"405,406-407,^40817\"): one JSON line per\n"
+                           "  account, result 0 (in the list), -1 (not) or the position of the faulty item.\n";
 
 int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
@@ -86,6 +93,10 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return OrgsCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("screen"))
         return ScreenCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("purpose"))
+        return PurposeCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("accounts"))
+        return AccountsCommand(arguments.mid(1), out, err);
     err << kUsage;
     return 1;
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+// `purpose TEXT...`: how each text reads as a purpose of payment, one JSON line per text:
+// {"number": …, "number2": …, "date": "YYYY-MM-DD" or null, "date2": …}. Exit 2 without a text.
+int PurposeCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// `accounts LIST ACCOUNT...`: where each account stands with the account list, one JSON line per account:
+// {"account": …, "result": 0 | -1 | the position of a faulty item}. Exit 2 without an account.
+int AccountsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
