@@ -115,7 +115,7 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
     Options options;
     if (!ParseOptions(arguments, options)) {
         err << kUsage;
-        return 1;
+        return 2;
     }
     if (!RegularFileOrMissing(options.file, err))
         return 2;

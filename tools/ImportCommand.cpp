@@ -58,7 +58,7 @@ int ImportCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
     Options options;
     if (!ParseOptions(arguments, options)) {
         err << kUsage;
-        return 1;
+        return 2;
     }
     // The names as given, for the output; the paths before the working folder becomes current.
     QStringList paths;

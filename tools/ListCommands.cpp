@@ -69,7 +69,7 @@ int KeywordsCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     }
     if (rest.isEmpty() || (check && rest.size() != 1) || (!check && rest.size() < 2)) {
         err << kKeywordsUsage;
-        return 1;
+        return 2;
     }
     if (check) {
         const QStringList messages = KeyWordEvaluator::CheckSyntax(rest.first());
@@ -88,7 +88,7 @@ int ScreenCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
 {
     if (arguments.isEmpty() || arguments.size() > 2 || arguments.first().startsWith(u'-')) {
         err << kScreenUsage;
-        return 1;
+        return 2;
     }
     for (const QString& path : arguments) {
         if (!RegularFileOrMissing(path, err))

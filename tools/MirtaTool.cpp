@@ -50,14 +50,14 @@ int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
             csv = true;
         } else if (argument.startsWith(u'-') || !fileName.isEmpty()) {
             err << kUsage;
-            return 1;
+            return 2;
         } else {
             fileName = argument;
         }
     }
     if (fileName.isEmpty()) {
         err << kUsage;
-        return 1;
+        return 2;
     }
     if (!RegularFileOrMissing(fileName, err))
         return 2;
@@ -98,5 +98,5 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("accounts"))
         return AccountsCommand(arguments.mid(1), out, err);
     err << kUsage;
-    return 1;
+    return 2;
 }

@@ -126,7 +126,7 @@ int OrgsCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
     Options options;
     if (!ParseOptions(arguments, options)) {
         err << kUsage;
-        return 1;
+        return 2;
     }
     const QString filePath =
         options.command == QLatin1String("import") ? QFileInfo(options.text).absoluteFilePath() : QString();

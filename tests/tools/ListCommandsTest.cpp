@@ -24,7 +24,7 @@ TEST(ListCommands, Keywords)
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, QString());
 
-    EXPECT_EQ(Tool({"keywords", "одно выражение"}).code, 1); // no text to test
+    EXPECT_EQ(Tool({"keywords", "одно выражение"}).code, 2); // no text to test
     EXPECT_FALSE(Tool({"keywords"}).err.isEmpty());
 }
 
@@ -44,7 +44,7 @@ TEST(ListCommands, Screen)
     EXPECT_EQ(Tool({"screen", dir.File("empty.dbf"), dir.File("texts.txt")}).code, 2);
     EXPECT_EQ(Tool({"screen", dir.File("нет.dbf"), dir.File("texts.txt")}).code, 2);
     EXPECT_EQ(Tool({"screen", dir.File("list.dbf"), dir.File("нет.txt")}).code, 2);
-    EXPECT_EQ(Tool({"screen"}).code, 1);
+    EXPECT_EQ(Tool({"screen"}).code, 2);
 }
 // A text is at most what the longest screened field holds (508 characters): a longer line is screened as its first
 // 508 characters and said so on stderr, and the rest of it is read without being kept.

@@ -96,7 +96,7 @@ TEST_F(MirtaToolTest, ABadFileGivesTheReadersMessageAndExitCodeTwo)
          {QStringList{"dbf"}, QStringList{"dbf", "dump"}, QStringList{"dbf", "dump", "--xml", path},
           QStringList{"dbf", "dump", path, path}}) {
         run = Tool(wrong);
-        EXPECT_EQ(run.code, 1) << wrong.join(' ').toStdString();
+        EXPECT_EQ(run.code, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith("Usage"));
     }
 }

@@ -113,7 +113,7 @@ TEST_F(OrgsCommandTest, WrongCommandLinesAndMissingFolders)
                                                                  {"list"},
                                                                  {"find", "--bogus"}}) {
         const ToolRun run = Orgs(arguments);
-        EXPECT_EQ(run.code, 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.code, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith("Usage:")) << arguments.join(' ').toStdString();
     }
     const ToolRun noFolder = Tool({"orgs", "find", "--workdir", work.File("missing")});
