@@ -38,6 +38,11 @@ QDate ParseDate(const QString& text)
     return date.isValid() ? date : ZeroDate();
 }
 
+QString ShortDateText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 QString DateToStoreText(const QDate& date)
 {
     return (date.isValid() ? date : ZeroDate()).toString(Qt::ISODate);

@@ -16,6 +16,10 @@ bool IsEmptyDate(const QDate& date);
 // around today (fifty back, forty-nine ahead), as the officers' older tools read them.
 QDate ParseDate(const QString& text);
 
+// The date as the officers' systems write a short date, "dd.MM.yyyy" (the export's counters in "Mirta.ini", the
+// message date of an exchange file); ParseDate reads it back.
+QString ShortDateText(const QDate& date);
+
 // The text form used in the store: ISO "yyyy-MM-dd"; an invalid date is stored as ZeroDate.
 QString DateToStoreText(const QDate& date);
 QDate DateFromStoreText(const QString& text);
