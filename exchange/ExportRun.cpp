@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +110,10 @@ QString TemporaryCopy(const QByteArray& bytes, const QString& folder, const QStr
     if (!file.open())
         FileFailure(QDir(folder).filePath(name), file.errorString());
     const QString path = file.fileName();
+    // A temporary file is the owner's alone; the exchange file is made as any other new file is.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(file.handle(), 0666 & ~mask);
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.close();

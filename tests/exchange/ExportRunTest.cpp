@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 using Fields = std::map<QString, QVariant>;
@@ -266,6 +267,12 @@ TEST_F(ExportRunTest, AnOperationMessageBecomesOneRecordAndIsMarked)
     EXPECT_EQ(Ini("LastDate"), "10.12.2026");
     EXPECT_EQ(Ini("NUMB_POtkaz"), "");
     EXPECT_EQ(QDir(Out()).entryList(QDir::Files | QDir::Hidden), QStringList{"25999010.011"});
+    // Made as any new file, not as a private temporary one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(result.file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
 // A refusal file: the client's part under names without the digit, its document kind recoded, its addresses and
