@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "exchange/ExportRun.h"
 
 #include <mutex>
 
@@ -73,6 +74,18 @@ struct Writer
     void Switch(const QString& section, const QString& key, bool value) { ini.WriteBool(section, key, value); }
 };
 } // namespace
+
+ExportSettings ExportSettingsOf(const Settings& settings)
+{
+    ExportSettings exportSettings;
+    exportSettings.dirOut = settings.FileName;
+    exportSettings.copyDir = settings.FileNameCopy;
+    exportSettings.bik = settings.BIC;
+    exportSettings.bikSS = settings.BIK_SS;
+    exportSettings.filialInFile = settings.FilialInFile;
+    exportSettings.signFile = settings.SignFile;
+    return exportSettings;
+}
 
 QString SettingsFilePath()
 {

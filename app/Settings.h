@@ -50,6 +50,11 @@ struct Settings
     bool operator==(const Settings&) const = default;
 };
 
+struct ExportSettings;
+
+// The export's part of the settings.
+ExportSettings ExportSettingsOf(const Settings& settings);
+
 // The settings file of the working folder.
 QString SettingsFilePath();
 

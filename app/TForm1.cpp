@@ -2,6 +2,8 @@
 
 #include "app/BarProgress.h"
 #include "app/BatchControl.h"
+#include "common/Paths.h"
+#include "exchange/ExportRun.h"
 #include "exchange/ImportRun.h"
 #include "control/ControlDirectories.h"
 #include "app/CodeLists.h"
@@ -13,6 +15,7 @@
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "app/TPropDlg.h"
+#include "app/TSaveDlg.h"
 #include "app/WindowPlacement.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
@@ -94,6 +97,7 @@ TForm1::TForm1(KeyedStore& store, QWidget* parent) : QMainWindow(parent), m_Stor
     connect(m_Grid, &RegisterGrid::NewRequested, this, &TForm1::OnNewRec);
     connect(m_Grid, &RegisterGrid::EditRequested, this, &TForm1::OnEdit);
     connect(m_Grid, &RegisterGrid::CheckRequested, this, &TForm1::OnCheck);
+    connect(m_Grid, &RegisterGrid::ExportRequested, this, &TForm1::OnSave);
     layout->addWidget(BuildBottomBar());
     setCentralWidget(central);
 
@@ -139,7 +143,9 @@ void TForm1::BuildMenus()
     connect(del, &QAction::triggered, this, &TForm1::OnDel);
     operation->addAction(del);
     operation->addSeparator();
-    operation->addAction(Command(QStringLiteral("Выгрузить\tF2"), QStringLiteral("OnSave"), false));
+    QAction* save = Command(QStringLiteral("Выгрузить\tF2"), QStringLiteral("OnSave"), true);
+    connect(save, &QAction::triggered, this, &TForm1::OnSave);
+    operation->addAction(save);
     QAction* check = Command(QStringLiteral("Проверить\tF5"), QStringLiteral("OnCheck"), true);
     connect(check, &QAction::triggered, this, &TForm1::OnCheck);
     operation->addAction(check);
@@ -199,8 +205,9 @@ void TForm1::BuildToolBar()
     connect(tool(QStyle::SP_FileDialogContentsView, QStringLiteral("Поиск"), QStringLiteral("Поиск"),
                  QStringLiteral("ToolFind"), true),
             &QAction::triggered, this, &TForm1::OnFind);
-    tool(QStyle::SP_DialogSaveButton, QStringLiteral("Выгрузить"), QStringLiteral("Выгрузка в файл"),
-         QStringLiteral("ToolSave"), false);
+    connect(tool(QStyle::SP_DialogSaveButton, QStringLiteral("Выгрузить"), QStringLiteral("Выгрузка в файл"),
+                 QStringLiteral("ToolSave"), true),
+            &QAction::triggered, this, &TForm1::OnSave);
     QAction* prop = tool(QStyle::SP_FileDialogListView, QStringLiteral("Настройки"),
                          QStringLiteral("Настройки программы"), QStringLiteral("ToolProp"), true);
     connect(prop, &QAction::triggered, this, &TForm1::OnProp);
@@ -251,7 +258,7 @@ QWidget* TForm1::BuildBottomBar()
     connect(import, &QPushButton::clicked, this, &TForm1::OnImport);
     auto* save = new QPushButton(QStringLiteral("Выгрузить"), bar);
     save->setObjectName(QStringLiteral("BtnSave"));
-    save->setEnabled(false);
+    connect(save, &QPushButton::clicked, this, &TForm1::OnSave);
     layout->addWidget(prop);
     layout->addWidget(import);
     // The progress of a run over the selected messages, shown only while it lasts.
@@ -269,7 +276,9 @@ QMenu* TForm1::BuildGridMenu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("GridMenu"));
-    menu->addAction(Command(QStringLiteral("Выгрузить в файл\tF2"), QStringLiteral("PopSave"), false));
+    QAction* save = Command(QStringLiteral("Выгрузить в файл\tF2"), QStringLiteral("PopSave"), true);
+    connect(save, &QAction::triggered, this, &TForm1::OnSave);
+    menu->addAction(save);
     QAction* check = Command(QStringLiteral("Проверить\tF5"), QStringLiteral("PopCheck"), true);
     connect(check, &QAction::triggered, this, &TForm1::OnCheck);
     menu->addAction(check);
@@ -734,6 +743,33 @@ void TForm1::ImportFiles()
         Ui().Info(QStringLiteral("Остановка операции импорта"), QStringLiteral("Импорт был прерван. ") + counts);
     else
         Ui().Info(QStringLiteral("Импорт завершен"), counts);
+}
+
+void TForm1::OnSave()
+{
+    RunGuarded([this] { ExportSelected(); });
+}
+
+void TForm1::ExportSelected()
+{
+    if (!tbTable1 || !m_Model || m_BatchRunning)
+        return;
+    const QList<qint64> selected = SelectedBookmarks();
+    const qint64 current = tbTable1->Bookmark();
+    Settings settings;
+    LoadSettings(settings);
+    ExportRun run(*tbTable1);
+    run.archiveMode = m_ArchiveMode;
+    run.askParameters = [this](const ExportParameters& proposed) { return TSaveDlg::Ask(this, proposed); };
+    run.sign = SignAndArchive;
+    run.readSplitSignAndCrypt = [] { return ReadSplitSignAndCrypt(WorkingFile(QStringLiteral(".\\Tamvel.ini"))); };
+    run.bringToFront = [this] {
+        raise();
+        activateWindow();
+    };
+    // The numbers and marks show in the register whatever the end of the run.
+    const auto refresh = qScopeGuard([&] { RefreshGrid(current); });
+    run.Run(selected, ExportSettingsOf(settings));
 }
 
 void TForm1::OnCheck()

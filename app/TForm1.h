@@ -50,6 +50,8 @@ public slots:
     void OnEdit();
     void OnColClick(int column);
     void OnDel();
+    // The export of the selected messages into an exchange file (F2).
+    void OnSave();
     // The control of the selected messages (F5).
     void OnImport();
     void OnCheck();
@@ -84,6 +86,7 @@ private:
     void ShowEditor(TForm2& form);
     // The run over the selected messages; mode 1 the control (print mode comes with the printed reports).
     void ProcessSelected(int mode);
+    void ExportSelected();
     // The import of regulator-format files chosen by the officer.
     void ImportFiles();
     // "Импорт" in menu, tool bar and bottom bar: off while an import or a batch control lets input through.

@@ -41,6 +41,11 @@ int ExpandTwoDigitYear(int year)
     return year < windowStart ? year + 100 : year;
 }
 
+QString ShortDateText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 QString DateToStoreText(const QDate& date)
 {
     return (date.isValid() ? date : ZeroDate()).toString(Qt::ISODate);

@@ -18,6 +18,10 @@ QDate ParseDate(const QString& text);
 // The full year of a two-digit year as ParseDate reads it.
 int ExpandTwoDigitYear(int year);
 
+// The date as the officers' systems write a short date, "dd.MM.yyyy" (the export's counters in "Mirta.ini", the
+// message date of an exchange file); ParseDate reads it back.
+QString ShortDateText(const QDate& date);
+
 // The text form used in the store: ISO "yyyy-MM-dd"; an invalid date is stored as ZeroDate.
 QString DateToStoreText(const QDate& date);
 QDate DateFromStoreText(const QString& text);

@@ -1,14 +1,18 @@
 #include "tools/MirtaTool.h"
 
+#include "common/Paths.h"
+#include "exchange/ExportTemplates.h"
 #include "exchange/dbf/DbfFile.h"
 #include "tools/CheckCommand.h"
 #include "tools/DaySelectCommands.h"
 #include "tools/DbfDump.h"
+#include "tools/ExportCommand.h"
 #include "tools/ImportCommand.h"
 #include "tools/InputFile.h"
 #include "tools/ListCommands.h"
 #include "tools/OrgsCommand.h"
 
+#include <QDir>
 #include <QTextStream>
 
 namespace {
@@ -29,6 +33,15 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "       mirta-tool import FILE.dbf... [--workdir DIR] [--no-control]\n"
                            "  Imports each record of exchange files into the working folder's database as a message,\n"
                            "  controlled and saved as it stands: one JSON line per record; exit 1 when any fails.\n"
+                           "       mirta-tool export (--unsent | --ids ID,...) [--workdir DIR] [--date YYYY-MM-DD]\n"
+                           "                         [--number N] [--sign]\n"
+                           "  Exports messages into one exchange file as the register's F2 does: --unsent takes\n"
+                           "  the messages not exported yet (STATUS 0) by DATE_P and ID, --ids those named, in\n"
+                           "  the order given; the file's date is today and its number the day's next unless\n"
+                           "  given. Prints the file and its record count as JSON; exit 1 where the register\n"
+                           "  would ask a question.\n"
+                           "       mirta-tool templates [DIR]\n"
+                           "  Writes the export templates mirta.dbf and otkaz.dbf into DIR (the current folder).\n"
                            "       mirta-tool orgs find [TEXT] [--inn INN] [--type 0-4] [--workdir DIR]\n"
                            "  Prints the organisations list's records whose name contains TEXT (any letter case), of\n"
                            "  the INN and the type filter entry, one JSON line per record.\n"
@@ -77,6 +90,32 @@ int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
     }
     return 0;
 }
+int TemplatesCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    if (arguments.size() > 1 || (!arguments.isEmpty() && arguments[0].startsWith(u'-'))) {
+        err << kUsage;
+        return 1;
+    }
+    const QDir folder(arguments.isEmpty() ? QStringLiteral(".") : arguments[0]);
+    try {
+        for (const bool refusal : {false, true}) {
+            const QString path = folder.filePath(ExportTemplates::FileName(refusal));
+            ExportTemplates::Write(path, refusal);
+            out << path << '\n';
+        }
+    } catch (const DbfError& error) {
+        out.flush();
+        err << error.Message() << '\n';
+        return 2;
+    }
+    return 0;
+}
+
+// The signing `export --sign` hands its file to: the program's own.
+ExportSigning ToolSigning()
+{
+    return {SignAndArchive, [] { return ReadSplitSignAndCrypt(WorkingFile(QStringLiteral(".\\Tamvel.ini"))); }};
+}
 } // namespace
 
 int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -89,6 +128,10 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return CheckCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("import"))
         return ImportCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("export"))
+        return ExportCommand(arguments.mid(1), out, err, ToolSigning());
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("templates"))
+        return TemplatesCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("orgs"))
         return OrgsCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("screen"))

@@ -474,7 +474,7 @@ void DbfFile::Create(const QString& path, const std::vector<DbfField>& fields, c
     QByteArray bytes(headerSize, '\0');
     char* h = bytes.data();
     h[0] = static_cast<char>(options.version);
-    PutDate(h + 1, Today());
+    PutDate(h + 1, options.lastUpdate.isValid() ? options.lastUpdate : Today());
     Put16(h + 8, static_cast<quint32>(headerSize));
     Put16(h + 10, static_cast<quint32>(recordSize));
     h[29] = static_cast<char>(options.languageDriver);

@@ -20,6 +20,9 @@ struct DbfCreateOptions
     QByteArray driverName = "DB866RU0"; // dBASE 7 only
     // The refusal template ends right after its header; the first Append writes the end-of-file byte.
     bool endOfFileByte = true;
+    // The header's date of last update; today when invalid. Files the project ships carry a fixed one, so that
+    // writing them again gives the same bytes.
+    QDate lastUpdate;
 };
 
 // A dBASE table, read as a stream: the header and descriptors are checked when the file is opened, and records

@@ -1,13 +1,12 @@
 #include "exchange/dbf/DbfFile.h"
 #include "DbfFixture.h"
+#include "FileSizeLimit.h"
 #include "FixedToday.h"
 #include "TempWorkDir.h"
 #include "common/Dates.h"
 
 #include <QFile>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -47,34 +46,6 @@ QByteArray RawField(const QString& path, int record, int field)
     const DbfField& f = file->Fields()[static_cast<size_t>(field)];
     return bytes.mid(headerSize + record * recordSize + f.offset, f.length);
 }
-
-// Lowers the size this process may give a file, as a full disk would: a write past it fails with EFBIG (the
-// signal it would also raise is ignored meanwhile).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        m_Handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_Saved);
-        rlimit lowered = m_Saved;
-        lowered.rlim_cur = static_cast<rlim_t>(bytes);
-        m_Lowered = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Saved);
-        std::signal(SIGXFSZ, m_Handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool Lowered() const { return m_Lowered; }
-
-private:
-    rlimit m_Saved{};
-    void (*m_Handler)(int) = SIG_DFL;
-    bool m_Lowered = false;
-};
 
 class DbfFileTest : public ::testing::Test
 {

@@ -67,15 +67,15 @@ TEST_F(TForm1Test, OpensWithItsCommandsAndWritesTheVersionMark)
     // Commands that exist work; those still to come are shown disabled.
     auto action = [&](const char* name) { return form.findChild<QAction*>(name); };
     ASSERT_TRUE(action("OnProp") && action("OnExit") && action("OnSave") && action("OnImport"));
-    for (const char* name :
-         {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck", "OnImport", "ToolImport"})
+    for (const char* name : {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck",
+                             "OnImport", "ToolImport", "OnSave", "ToolSave", "PopSave"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-    for (const char* name : {"OnSave", "OnOpers", "OnToExcel"})
+    for (const char* name : {"OnOpers", "OnToExcel"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("OnSave")->text().contains("F2"));
     EXPECT_TRUE(form.findChild<QPushButton*>("BtnProp")->isEnabled());
     EXPECT_TRUE(form.findChild<QPushButton*>("BtnImport")->isEnabled());
-    EXPECT_FALSE(form.findChild<QPushButton*>("BtnSave")->isEnabled());
+    EXPECT_TRUE(form.findChild<QPushButton*>("BtnSave")->isEnabled());
 
     // The filter starts off, on today's date.
     EXPECT_FALSE(form.DateFilterOn());

@@ -1,0 +1,316 @@
+// `mirta-tool export`: the register's export without windows, and the round trip that proves its file: exported,
+// read by our reader and by Debian's dbfread, passed by the control, imported into a fresh database and exported
+// again to the same bytes.
+
+#include "tools/ExportCommand.h"
+#include "ExchangeRecords.h"
+#include "TempWorkDir.h"
+#include "ToolRun.h"
+#include "app/Settings.h"
+#include "common/Clock.h"
+#include "common/IniFile.h"
+#include "common/Paths.h"
+#include "control/AccountKeyLibrary.h"
+#include "exchange/ExportTemplates.h"
+#include "store/KeyedStore.h"
+#include "store/MessageTables.h"
+#include "store/TableCursor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+using Record = std::vector<std::pair<QString, QString>>;
+
+// Debian's interpreter, which sees Debian's python3-dbfread.
+const char* const kPython = "/usr/bin/python3";
+const char* const kDbfreadScript = R"(
+import json, sys, datetime
+from dbfread import DBF
+table = DBF(sys.argv[1], char_decode_errors='strict')
+def plain(value):
+    return value.isoformat() if isinstance(value, datetime.date) else value
+print(json.dumps({"encoding": table.encoding, "records": [[plain(v) for v in r.values()] for r in table]}))
+)";
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// A working folder of the control's common settings, with an export folder and the templates.
+class Folder
+{
+public:
+    Folder()
+    {
+        for (const char* name : {"Mirta.ini", "oper.txt", "docspers.txt", "docsstay.txt"})
+            EXPECT_TRUE(QFile::copy(kCommon + QLatin1String(name), File(QLatin1String(name))));
+        for (const char* name : {"okato.txt", "mirta.dbf", "otkaz.dbf"})
+            EXPECT_TRUE(
+                QFile::copy(QStringLiteral(MIRTA_DATA_DIR "/") + QLatin1String(name), File(QLatin1String(name))));
+        QDir(Path()).mkpath(QStringLiteral("out"));
+        Set(QStringLiteral("FileName"), File(QStringLiteral("out")));
+    }
+    QString Path() const { return m_Dir.path(); }
+    QString File(const QString& name) const { return QDir(m_Dir.path()).filePath(name); }
+    void Set(const QString& key, const QString& value) const
+    {
+        IniFile ini(File(QStringLiteral("Mirta.ini")));
+        ini.WriteString(QStringLiteral("Prop"), key, value);
+        ini.Save();
+    }
+    QString Get(const QString& key) const
+    {
+        return IniFile(File(QStringLiteral("Mirta.ini"))).ReadString(QStringLiteral("Prop"), key);
+    }
+
+private:
+    QTemporaryDir m_Dir;
+};
+
+class ExportCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(BindCalcKey(QFileInfo(QStringLiteral(NUMTEXT_LIBRARY)).absolutePath()), QString());
+        SetFixedToday(QDate(2026, 12, 10));
+    }
+    void TearDown() override
+    {
+        SetFixedToday(std::nullopt);
+        const SharedValues kept = m_Shared;
+        UpdateShared([&](SharedValues& s) { s = kept; });
+    }
+
+    // Messages of a folder made the way an officer gets them from a bank's file.
+    void Import(const Folder& folder, const std::vector<Record>& records)
+    {
+        const QString file = folder.File(QStringLiteral("in.dbf"));
+        WriteRecords(file, records);
+        const ToolRun run = Tool({QStringLiteral("import"), file, QStringLiteral("--workdir"), folder.Path()});
+        ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    }
+
+    ToolRun Export(const Folder& folder, const QStringList& flags)
+    {
+        return Tool(QStringList{QStringLiteral("export"), QStringLiteral("--workdir"), folder.Path()} + flags);
+    }
+
+    QString FileOf(const ToolRun& run)
+    {
+        return QJsonDocument::fromJson(run.out.toUtf8()).object().value(QStringLiteral("file")).toString();
+    }
+
+    SharedValues m_Shared = Shared();
+};
+
+TEST_F(ExportCommandTest, RoundTripThroughReadersControlAndImport)
+{
+    Folder first;
+    const Record payerBank =
+        BaseRecordWith({{"PRIM_1", "Оплата по счету 7"}, {"SUME", "1234567.89"}, {"SUM", "1234567.89"}});
+    Import(first, {BaseRecord(), payerBank, BaseRecordWith({{"TERROR", "0"}})});
+
+    const ToolRun exported = Export(first, {QStringLiteral("--unsent")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    const QString file = FileOf(exported);
+    EXPECT_EQ(exported.out, QStringLiteral("{\"file\": \"%1\", \"records\": 3, \"selected\": 3}\n").arg(file));
+    EXPECT_EQ(file, first.File(QStringLiteral("out/25999010.011")));
+    EXPECT_EQ(first.Get(QStringLiteral("NUMB_P")), "4");
+
+    // Our reader.
+    std::vector<std::vector<QVariant>> ours;
+    {
+        auto dbf = DbfFile::Open({}, file);
+        EXPECT_EQ(dbf->FieldCount(), 244);
+        for (; !dbf->Eof(); dbf->Next()) {
+            std::vector<QVariant> record;
+            for (int i = 0; i < dbf->FieldCount(); ++i)
+                record.push_back(dbf->Value(i));
+            ours.push_back(record);
+        }
+        ASSERT_EQ(ours.size(), 3u);
+        dbf->First();
+        EXPECT_EQ(dbf->Value("NUMB_P").toLongLong(), 1);
+        EXPECT_EQ(dbf->AsString("NAMEU0"), QStringLiteral("ООО Ромашка"));
+        EXPECT_EQ(dbf->AsString("DATE_P"), QStringLiteral("10.12.2026"));
+        dbf->Next();
+        EXPECT_EQ(dbf->AsString("PRIM_1"), QStringLiteral("Оплата по счету 7"));
+        EXPECT_DOUBLE_EQ(dbf->AsFloat(dbf->RequireField("SUME")), 1234567.89);
+    }
+
+    // Debian's dbfread, value for value.
+    QProcess python;
+    python.start(QString::fromLatin1(kPython), {QStringLiteral("-c"), QString::fromLatin1(kDbfreadScript), file});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    if (python.exitCode() != 0 && python.readAllStandardError().contains("No module named 'dbfread'")) {
+        GTEST_SKIP() << "python3-dbfread is not installed (scripts/packages.sh installs it)";
+    } else {
+        ASSERT_EQ(python.exitCode(), 0);
+        const QJsonObject theirs = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        EXPECT_EQ(theirs["encoding"].toString(), "cp866");
+        const QJsonArray records = theirs["records"].toArray();
+        ASSERT_EQ(records.size(), 3);
+        for (int r = 0; r < 3; ++r) {
+            const QJsonArray values = records[r].toArray();
+            ASSERT_EQ(values.size(), 244);
+            for (int i = 0; i < 244; ++i) {
+                const QVariant& mine = ours[static_cast<size_t>(r)][static_cast<size_t>(i)];
+                const QJsonValue their = values[i];
+                if (mine.typeId() == QMetaType::QDate)
+                    EXPECT_EQ(their.toString(), mine.toDate().toString(Qt::ISODate)) << r << ' ' << i;
+                else if (mine.typeId() == QMetaType::QString)
+                    EXPECT_EQ(their.toString(), mine.toString()) << r << ' ' << i;
+                else
+                    EXPECT_DOUBLE_EQ(their.toDouble(), mine.toDouble()) << r << ' ' << i;
+            }
+        }
+    }
+
+    // The control passes what passed it before the export.
+    const ToolRun checked = Tool({QStringLiteral("check"), file, QStringLiteral("--workdir"), first.Path(),
+                                  QStringLiteral("--today"), QStringLiteral("2026-12-10")});
+    EXPECT_EQ(checked.code, 0) << checked.out.toStdString() << checked.err.toStdString();
+    EXPECT_EQ(checked.out.count(QStringLiteral("\"errors\": []")), 3) << checked.out.toStdString();
+    SetFixedToday(QDate(2026, 12, 10)); // the check's --today gives the system's date back when it ends
+
+    // Into a fresh database with the file's numbers kept, and out again: the same file.
+    Folder second;
+    second.Set(QStringLiteral("NotNullNUMB_P"), QStringLiteral("1"));
+    second.Set(QStringLiteral("DelImportFile"), QStringLiteral("0"));
+    const ToolRun imported = Tool({QStringLiteral("import"), file, QStringLiteral("--workdir"), second.Path()});
+    ASSERT_EQ(imported.code, 0) << imported.out.toStdString() << imported.err.toStdString();
+    const ToolRun again = Export(second, {QStringLiteral("--unsent")});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_EQ(QFileInfo(FileOf(again)).fileName(), QStringLiteral("25999010.011"));
+    EXPECT_EQ(Bytes(FileOf(again)), Bytes(file));
+    EXPECT_EQ(second.Get(QStringLiteral("NUMB_P")), "1"); // nothing needed a number
+}
+
+// Where the register would ask, the command refuses with the question; what it cannot run on is exit 2.
+TEST_F(ExportCommandTest, RefusesWhereTheRegisterWouldAskAndNamesWhatIsMissing)
+{
+    Folder folder;
+    Import(folder, {BaseRecord(), BaseRecord()});
+    ToolRun run = Export(folder, {QStringLiteral("--ids"), QStringLiteral("2,1"), QStringLiteral("--number"),
+                                  QStringLiteral("7"), QStringLiteral("--date"), QStringLiteral("2026-12-03")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(FileOf(run).endsWith(QStringLiteral("/25999003.071")));
+    {
+        auto dbf = DbfFile::Open({}, FileOf(run));
+        EXPECT_EQ(dbf->AsString("NUMB_P"), "1"); // ID 2 came first
+    }
+    EXPECT_EQ(folder.Get(QStringLiteral("LastNum")), "7");
+
+    // The same messages as the same file: the question of a file sent again, and nothing written.
+    const QByteArray ini = Bytes(folder.File(QStringLiteral("Mirta.ini")));
+    run = Export(folder,
+                 {QStringLiteral("--ids"), QStringLiteral("1,2"), QStringLiteral("--number"), QStringLiteral("8")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("если файл еще ни разу не отправлялся в Финмониторинг")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(Bytes(folder.File(QStringLiteral("Mirta.ini"))), ini);
+    EXPECT_EQ(QDir(folder.File(QStringLiteral("out"))).count(), 3u); // ".", ".." and the first file
+
+    run = Export(folder, {QStringLiteral("--unsent")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Перед выгрузкой выделите отправляемые сообщения")));
+
+    run = Export(folder, {QStringLiteral("--ids"), QStringLiteral("5")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("No message with ID 5")));
+
+    Import(folder, {BaseRecord()});
+    QFile::remove(folder.File(QStringLiteral("mirta.dbf")));
+    run = Export(folder, {QStringLiteral("--unsent")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Файл шаблона структуры выгружаемого файла mirta.dbf отсутствует в "
+                                                "папке программы!")))
+        << run.err.toStdString();
+
+    folder.Set(QStringLiteral("FileName"), QString());
+    run = Export(folder, {QStringLiteral("--unsent")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Укажите в настройках директорию для выгрузки и БИК банка")));
+
+    for (const QStringList& wrong :
+         {QStringList{}, QStringList{"--unsent", "--ids", "1"}, QStringList{"--ids", "x"},
+          QStringList{"--unsent", "--number", "100"}, QStringList{"--unsent", "--date", "10.12.2026"}}) {
+        EXPECT_EQ(Export(folder, wrong).code, 2) << wrong.join(' ').toStdString();
+    }
+}
+
+// The command's own signing: a stand-in signing program beside the program marks what it signs, the system's arj
+// archives. --sign answers the requests for the key media; the exchange file stays plain.
+TEST_F(ExportCommandTest, SignMakesTheSignedArchiveAndLeavesThePlainFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arj")).isEmpty())
+        GTEST_SKIP() << "arj is not installed";
+    Folder folder;
+    Import(folder, {BaseRecord()});
+    const QString signer = folder.File(QStringLiteral("Tamvel.exe"));
+    {
+        QFile script(signer);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf 'SIGNED-%s\\n' \"$1\" >> \"$2\"\n");
+    }
+    QFile::setPermissions(signer, QFile::permissions(signer) | QFileDevice::ExeOwner);
+    const QString programDir = ProgramDir();
+    SetProgramDir(folder.Path());
+    const auto restore = qScopeGuard([&] { SetProgramDir(programDir); });
+
+    const ToolRun run = Export(folder, {QStringLiteral("--unsent"), QStringLiteral("--sign")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("успешно обработан"))) << run.err.toStdString();
+    const QString file = FileOf(run);
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(plain.readAll().contains("SIGNED"));
+    QFile archive(folder.File(QStringLiteral("out/fz115.arj")));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(archive.readAll().endsWith("SIGNED-s\n"));
+}
+
+// With --sign the command hands the written file to the signing it was given.
+TEST_F(ExportCommandTest, SignHandsTheFileToTheSigning)
+{
+    Folder folder;
+    Import(folder, {BaseRecord()});
+    std::vector<SigningJob> jobs;
+    ExportSigning signing;
+    signing.sign = [&](const SigningJob& job) {
+        jobs.push_back(job);
+        return true;
+    };
+    signing.readSplitSignAndCrypt = [] { return false; };
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int code = ExportCommand(
+        {QStringLiteral("--unsent"), QStringLiteral("--sign"), QStringLiteral("--workdir"), folder.Path()}, outStream,
+        errStream, signing);
+    outStream.flush();
+    errStream.flush();
+    ASSERT_EQ(code, 0) << err.toStdString();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].file, folder.File(QStringLiteral("out/25999010.011")));
+    EXPECT_EQ(jobs[0].archive, folder.File(QStringLiteral("out/fz115.arj")));
+    EXPECT_FALSE(jobs[0].splitSignAndCrypt);
+}
+
+} // namespace
