@@ -103,7 +103,7 @@ TDescrRulesForm::TDescrRulesForm(KeyedStore& store, qint64 id, const QString& ne
     m_Description = new QTextBrowser(frame);
     m_Description->setObjectName(QStringLiteral("Description"));
     m_Description->setOpenLinks(false);
-    m_Description->setMinimumHeight(m_Description->fontMetrics().lineSpacing() * 10);
+    m_Description->setMinimumHeight(m_Description->fontMetrics().lineSpacing() * 17);
     connect(m_Description, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const QString param = url.toString();
         RunGuarded([&] { OnParamClick(param); });
