@@ -52,7 +52,10 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "  numbers and dates found, {\"number\", \"number2\", \"date\", \"date2\"}.\n"
                            "       mirta-tool accounts LIST ACCOUNT...\n"
                            "  Tests each account against an account list (\"405,406-407,^40817\"): one JSON line per\n"
-                           "  account, result 0 (in the list), -1 (not) or the position of the faulty item.\n";
+                           "  account, result 0 (in the list), -1 (not) or the position of the faulty item.\n"
+                           "       mirta-tool rules [--workdir DIR]\n"
+                           "  Lists the selection rules of the working folder's database: one JSON line per rule\n"
+                           "  with all its fields, in the order the rules are applied.\n";
 
 int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
@@ -140,6 +143,8 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return PurposeCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("accounts"))
         return AccountsCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("rules"))
+        return RulesCommand(arguments.mid(1), out, err);
     err << kUsage;
     return 2;
 }

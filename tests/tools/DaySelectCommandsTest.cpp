@@ -1,4 +1,13 @@
+#include "TempWorkDir.h"
 #include "ToolRun.h"
+#include "app/Settings.h"
+#include "app/StartUp.h"
+#include "common/IniFile.h"
+#include "control/AccountKeyLibrary.h"
+#include "dayselect/RuleDraft.h"
+#include "store/KeyedStore.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -32,5 +41,44 @@ TEST(DaySelectCommands, Accounts)
 
     EXPECT_EQ(Tool({"accounts", "408"}).code, 2);
     EXPECT_EQ(Tool({"accounts"}).code, 2);
+}
+
+TEST(DaySelectCommands, Rules)
+{
+    // The working folder's commands bind numtext as the program does.
+    ASSERT_EQ(BindCalcKey(QFileInfo(QStringLiteral(NUMTEXT_LIBRARY)).absolutePath()), QString());
+    TempWorkDir work;
+    work.Write(QStringLiteral("Mirta.ini"), QStringLiteral("[Bases]\nMirta=.\\\n"));
+    // No database yet: no rules.
+    ToolRun run = Tool({"rules", "--workdir", work.Path()});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    {
+        auto store = KeyedStore::Open(DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath()))));
+        RuleDraft draft;
+        draft.name = QStringLiteral("Крупные \"суммы\"");
+        draft.conditions[0] = true;
+        draft.conditions[5] = true;
+        draft.SetValue(QStringLiteral("sum1"), QStringLiteral("600000"));
+        draft.actions[0] = true;
+        draft.Save(*store, 0);
+        draft.name = QStringLiteral("Второе");
+        draft.Save(*store, 0);
+    }
+    run = Tool({"rules", "--workdir", work.Path()});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("{\"ID\": 1, \"Name\": \"Крупные \\\"суммы\\\"\", \"Enable\": 1, "
+                                                   "\"EnRules\": \"100001000000000\", \"Days\": 1, ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"Sum1\": 600000, \"Sum2\": 0, ")));
+    EXPECT_TRUE(
+        lines[0].endsWith(QStringLiteral("\"Actions\": \"10000\", \"ActionVO\": \"\", \"ActionDESCR_1\": \"\", "
+                                         "\"ActionDESCR_2\": \"\", \"ActionPRIZ6001\": \"\", \"ActionColor\": 0}")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("{\"ID\": 2, \"Name\": \"Второе\"")));
+
+    EXPECT_EQ(Tool({"rules", "--all"}).code, 2);
 }
 } // namespace
