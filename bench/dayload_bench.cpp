@@ -5,6 +5,7 @@
 //
 //   dayload_bench [DOCUMENTS]
 
+#include "common/Dialogs.h"
 #include "common/Progress.h"
 #include "dayselect/DayLoad.h"
 #include "exchange/dbf/DbfFile.h"
@@ -22,6 +23,31 @@
 #include <sys/resource.h>
 
 namespace {
+// Any box the load shows goes to stderr: a failing load says why.
+class PrintedDialogs final : public Dialogs
+{
+public:
+    Answer Message(const QString& caption, const QString& text, MsgIcon, unsigned) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        return Answer::Cancel;
+    }
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QStringList OpenFiles(const FileRequest&) override { return {}; }
+    QString SaveFile(const FileRequest&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    Answer ShowErrorList(TErrorsDlg&) override { return Answer::Cancel; }
+};
+
+// Processor time of this process: on a shared machine the wall clock also counts the others' work.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long PeakKilobytes()
 {
     rusage usage{};
@@ -74,6 +100,8 @@ void WriteDay(const QString& path, int documents)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    PrintedDialogs dialogs;
+    InstallDialogs(&dialogs);
     const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir folder;
     const QDir work(folder.path());
@@ -85,16 +113,20 @@ int main(int argc, char** argv)
         // The load deletes its file.
         WriteDay(path, documents);
         const long before = PeakKilobytes();
+        const double cpuBefore = CpuSeconds();
         QElapsedTimer timer;
         timer.start();
         const DayLoad::Result result = DayLoad(*store).LoadFile(path, CurrentProgress());
         const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
-        std::printf("%s: %lld documents read, %lld new, %.2f s (%.0f documents/s); peak RSS %ld KB before, %ld KB "
-                    "after\n",
-                    run, static_cast<long long>(result.read), static_cast<long long>(result.added), seconds,
+        const double cpu = CpuSeconds() - cpuBefore;
+        std::printf("%s: %lld documents read, %lld new, %.2f s wall, %.2f s processor (%.0f documents/s); peak RSS "
+                    "%ld KB before, %ld KB after\n",
+                    run, static_cast<long long>(result.read), static_cast<long long>(result.added), seconds, cpu,
                     static_cast<double>(result.read) / seconds, before, PeakKilobytes());
-        if (result.read != documents)
+        if (result.read != documents) {
+            std::fprintf(stderr, "the load stopped in state %d\n", static_cast<int>(result.state));
             return 1;
+        }
     }
     return 0;
 }

@@ -92,6 +92,8 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     }
     auto absIdOf = [&] { return absIdField >= 0 ? file->AsString(absIdField) : QString(); };
 
+    // Counting the live records walks the file: before the walk of the load, not in it.
+    const qint64 total = file->RecordCount();
     file->First();
     if (file->Eof()) {
         // A file without records names no day; there is nothing to list.
@@ -138,7 +140,7 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
             copied.push_back({i, opers.Def().FieldIndex(name)});
     }
 
-    ProgressPhase phase(progress, QStringLiteral("Загружаем:"), file->RecordCount());
+    ProgressPhase phase(progress, QStringLiteral("Загружаем:"), total);
     auto batch = std::make_unique<KeyedStore::Transaction>(m_Store);
     int inBatch = 0;
     QString failure;
@@ -151,8 +153,12 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
                 opers.Append();
                 bool copiedWhole = true;
                 try {
-                    for (const Copied& field : copied)
-                        opers.Field(field.opersField).SetAsVariant(file->Value(field.fileField));
+                    // A new document starts empty, and a blank field reads as the empty value: most of the
+                    // exchange record's fields are blank in a payment, and converting them is most of the copy.
+                    for (const Copied& field : copied) {
+                        if (!file->IsBlank(field.fileField))
+                            opers.Field(field.opersField).SetAsVariant(file->Value(field.fileField));
+                    }
                 } catch (const StoreError&) {
                     // A value its field does not take: the document is left out and the file kept.
                     opers.Cancel();

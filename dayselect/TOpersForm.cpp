@@ -253,7 +253,7 @@ void TOpersForm::BuildPages()
             }
             value->setObjectName(QLatin1String(field.name));
             label->setBuddy(value);
-            grid->addWidget(label, row, column * 2, Qt::AlignTop);
+            grid->addWidget(label, row, column * 2, field.multiline ? Qt::AlignTop : Qt::AlignVCenter);
             grid->addWidget(value, row, column * 2 + 1);
             if (++row == perColumn) {
                 row = 0;

@@ -47,11 +47,12 @@ public slots:
     // "Правила": the rule list comes with its own window; until it is there the button stays disabled and this does
     // nothing.
     void OnRules();
+    // Escape and closing are refused while a run lets input through; the placement is kept as the window closes.
+    void reject() override;
+    void done(int result) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    void done(int result) override;
 
 private:
     void BuildWindow();
