@@ -17,6 +17,7 @@
 #include "app/TPropDlg.h"
 #include "app/TSaveDlg.h"
 #include "app/WindowPlacement.h"
+#include "dayselect/TOpersForm.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "common/Dialogs.h"
@@ -98,6 +99,7 @@ TForm1::TForm1(KeyedStore& store, QWidget* parent) : QMainWindow(parent), m_Stor
     connect(m_Grid, &RegisterGrid::EditRequested, this, &TForm1::OnEdit);
     connect(m_Grid, &RegisterGrid::CheckRequested, this, &TForm1::OnCheck);
     connect(m_Grid, &RegisterGrid::ExportRequested, this, &TForm1::OnSave);
+    connect(m_Grid, &RegisterGrid::OpersRequested, this, &TForm1::OnOpers);
     layout->addWidget(BuildBottomBar());
     setCentralWidget(central);
 
@@ -154,7 +156,9 @@ void TForm1::BuildMenus()
     find->setShortcutContext(Qt::WindowShortcut);
     connect(find, &QAction::triggered, this, &TForm1::OnFind);
     operation->addAction(find);
-    operation->addAction(Command(QStringLiteral("Отобрать из опердня\tF3"), QStringLiteral("OnOpers"), false));
+    QAction* opers = Command(QStringLiteral("Отобрать из опердня\tF3"), QStringLiteral("OnOpers"), true);
+    connect(opers, &QAction::triggered, this, &TForm1::OnOpers);
+    operation->addAction(opers);
     operation->addAction(Command(QStringLiteral("Передать в Excel"), QStringLiteral("OnToExcel"), false));
     QMenu* print = operation->addMenu(QStringLiteral("Печать"));
     print->addAction(Command(QStringLiteral("Печать реестра"), QStringLiteral("OnPrintReestr"), false));
@@ -822,6 +826,21 @@ void TForm1::OnFind()
         m_FindForm->activateWindow();
         if (created)
             m_FindForm->findChild<QWidget*>(QStringLiteral("m_VO"))->setFocus();
+    });
+}
+
+void TForm1::OnOpers()
+{
+    RunGuarded([this] {
+        // Not while a run over the register lets input through: the day window works on the same tables.
+        if (!tbTable1 || !m_Model || m_BatchRunning)
+            return;
+        std::array<TableCursor*, 5> participants{};
+        for (size_t n = 0; n < participants.size(); ++n)
+            participants[n] = tbU[n].get();
+        const auto refresh = qScopeGuard([this] { RefreshGrid(tbTable1->Bookmark()); });
+        TOpersForm form(m_Store, *tbTable1, participants, this);
+        form.exec();
     });
 }
 

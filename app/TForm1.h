@@ -56,6 +56,8 @@ public slots:
     void OnImport();
     void OnCheck();
     void OnFind();
+    // The documents of the accounting system's days and the operations marked in them (F3).
+    void OnOpers();
     void OnProp();
     void OnExit();
 

@@ -5,21 +5,22 @@
 #include <QSettings>
 #include <QWidget>
 
-
-void SavePlacement(const QWidget& window)
+void SavePlacement(const QWidget& window, const QString& group)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orsand"), QStringLiteral("Mirta"));
-    settings.beginGroup(QStringLiteral("Placement"));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orsand"),
+                       QStringLiteral("Mirta"));
+    settings.beginGroup(group);
     const QRect normal = window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
     settings.setValue(QStringLiteral("NormalRect"), normal);
     settings.setValue(QStringLiteral("Maximized"), window.isMaximized());
     settings.endGroup();
 }
 
-void RestorePlacement(QWidget& window)
+void RestorePlacement(QWidget& window, const QString& group)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orsand"), QStringLiteral("Mirta"));
-    settings.beginGroup(QStringLiteral("Placement"));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orsand"),
+                       QStringLiteral("Mirta"));
+    settings.beginGroup(group);
     const QRect normal = settings.value(QStringLiteral("NormalRect")).toRect();
     const bool maximized = settings.value(QStringLiteral("Maximized"), false).toBool();
     settings.endGroup();

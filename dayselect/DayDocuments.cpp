@@ -1,0 +1,162 @@
+#include "dayselect/DayDocuments.h"
+
+#include "common/Dates.h"
+#include "common/Dialogs.h"
+#include "common/ProgressPhase.h"
+#include "dayselect/DayTables.h"
+#include "dayselect/PurposeKeys.h"
+#include "store/KeyedStore.h"
+#include "store/StoreError.h"
+#include "store/TableCursor.h"
+
+#include <memory>
+
+namespace {
+// Deleting a day of a hundred thousand documents one transaction each would spend its time in the journal.
+constexpr int kBatch = 1000;
+
+// Deletes the records of the range from the last one back, committing every batch; `before` runs before each.
+template <typename Before>
+void DeleteBackwards(KeyedStore& store, TableCursor& cursor, ProgressPhase& phase, Before before)
+{
+    int inBatch = 0;
+    auto batch = std::make_unique<KeyedStore::Transaction>(store);
+    cursor.Last();
+    while (cursor.HasRecord()) {
+        before();
+        cursor.Delete();
+        phase.Step();
+        if (++inBatch == kBatch) {
+            batch->Commit();
+            batch = std::make_unique<KeyedStore::Transaction>(store);
+            inBatch = 0;
+        }
+    }
+    batch->Commit();
+}
+} // namespace
+
+bool FieldInTable(const TableDef& table, const QString& field)
+{
+    for (const FieldDef& def : table.fields) {
+        if (def.name == field)
+            return true;
+    }
+    return false;
+}
+
+void StorePurposeKeys(TableCursor& opers, TableCursor& keywords)
+{
+    const PurposeKeys keys = ExtractNumbersAndDates(opers.Field(QStringLiteral("PRIM_1")).AsString()
+                                                    + opers.Field(QStringLiteral("PRIM_2")).AsString());
+    const qint64 id = opers.Field(QStringLiteral("ID")).AsInteger();
+    if (keywords.FindKey({id}))
+        keywords.Edit();
+    else
+        keywords.Append();
+    keywords.Field(QStringLiteral("DateOper")).SetAsDate(opers.Field(QStringLiteral("DATA")).AsDate());
+    keywords.Field(QStringLiteral("IDDOC")).SetAsInteger(id);
+    for (const char* name : {"TU0", "TU3"})
+        keywords.Field(QLatin1String(name)).SetAsInteger(opers.Field(QLatin1String(name)).AsInteger());
+    for (const char* name : {"ND0", "BIK_B0", "ND3", "BIK_B3"})
+        keywords.Field(QLatin1String(name)).SetAsString(opers.Field(QLatin1String(name)).AsString());
+    keywords.Field(QStringLiteral("Debet")).SetAsString(opers.Field(QStringLiteral("ACC_B0")).AsString());
+    keywords.Field(QStringLiteral("Credit")).SetAsString(opers.Field(QStringLiteral("ACC_B3")).AsString());
+    keywords.Field(QStringLiteral("Number")).SetAsString(keys.number);
+    keywords.Field(QStringLiteral("Number2")).SetAsString(keys.number2);
+    keywords.Field(QStringLiteral("Date")).SetAsDate(keys.date);
+    keywords.Field(QStringLiteral("Date2")).SetAsDate(keys.date2);
+    keywords.Post();
+}
+
+QList<LoadedDay> LoadedDays(KeyedStore& store)
+{
+    QList<LoadedDay> days;
+    TableCursor dates(store, QString::fromLatin1(kDatesTable), true);
+    dates.SetIndexFieldNames(QStringLiteral("Date"));
+    for (dates.First(); !dates.Eof(); dates.Next())
+        days.append(
+            {dates.Field(QStringLiteral("Date")).AsDate(), dates.Field(QStringLiteral("CountDocs")).AsInteger()});
+    return days;
+}
+
+void AddLoadedDay(KeyedStore& store, const QDate& day)
+{
+    TableCursor dates(store, QString::fromLatin1(kDatesTable));
+    dates.SetIndexFieldNames(QStringLiteral("Date"));
+    if (dates.FindKey({day}))
+        return;
+    dates.Append();
+    dates.Field(QStringLiteral("Date")).SetAsDate(day);
+    dates.Field(QStringLiteral("CountDocs")).SetAsInteger(0);
+    dates.Post();
+}
+
+void SetDayCountDocs(KeyedStore& store, const QDate& day, qint64 count)
+{
+    TableCursor dates(store, QString::fromLatin1(kDatesTable));
+    dates.SetIndexFieldNames(QStringLiteral("Date"));
+    if (!dates.FindKey({day}))
+        return;
+    dates.Edit();
+    dates.Field(QStringLiteral("CountDocs")).SetAsInteger(count);
+    dates.Post();
+}
+
+bool HasDayDocuments(KeyedStore& store, const QDate& day)
+{
+    TableCursor opers(store, QString::fromLatin1(kOpersTable), true);
+    opers.SetIndexFieldNames(QStringLiteral("DATA"));
+    return opers.FindKey({day});
+}
+
+void ClearDayDocuments(KeyedStore& store, const QDate& day, Progress& progress)
+{
+    qint64 count = 0;
+    for (const LoadedDay& loaded : LoadedDays(store)) {
+        if (loaded.date == day)
+            count = loaded.countDocs;
+    }
+    ProgressPhase phase(progress, QStringLiteral("Чистим:"), count);
+    TableCursor opers(store, QString::fromLatin1(kOpersTable));
+    opers.SetIndexFieldNames(QStringLiteral("DATA"));
+    opers.SetRange({day}, {day});
+    TableCursor keywords(store, QString::fromLatin1(kKeywordsTable));
+    keywords.SetIndexFieldNames(QStringLiteral("IDDOC"));
+    DeleteBackwards(store, opers, phase, [&] {
+        try {
+            // A document whose keys are gone or damaged is deleted all the same.
+            KeyedStore::Transaction keys(store);
+            if (keywords.FindKey({opers.Bookmark()}))
+                keywords.Delete();
+            keys.Commit();
+        } catch (const StoreError&) {
+        }
+    });
+    SetDayCountDocs(store, day, 0);
+}
+
+void ClearDayTotals(KeyedStore& store, const QDate& day, Progress& progress)
+{
+    TableCursor marked(store, QString::fromLatin1(kOpersItTable));
+    marked.SetIndexFieldNames(QStringLiteral("ForDate;Group;VO"));
+    marked.SetRange({day}, {day});
+    ProgressPhase phase(progress, QStringLiteral("Чистим итоги:"), marked.RecordCount());
+    DeleteBackwards(store, marked, phase, [] {});
+}
+
+bool ClearDay(KeyedStore& store, const QDate& day, Progress& progress)
+{
+    if (!Ui().AskYes(
+            QStringLiteral("Удаление загруженных документов"),
+            QStringLiteral("Вы действительно хотите очистить %1 от загруженных документов?").arg(DayText(day))))
+        return false;
+    ClearDayDocuments(store, day, progress);
+    ClearDayTotals(store, day, progress);
+    return true;
+}
+
+QString DayText(const QDate& day)
+{
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}

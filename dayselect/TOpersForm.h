@@ -1,0 +1,87 @@
+#pragma once
+
+#include "dayselect/RuleList.h"
+
+#include <QDate>
+#include <QDialog>
+#include <array>
+#include <memory>
+
+class KeyedStore;
+class OpersItModel;
+class Progress;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QTabWidget;
+class TableCursor;
+
+// "Операции": the loaded days of the accounting system on the left, the marked operations of the selected day on
+// the right with the current one in three read-only pages below, and the loading of a day file. Opened modally from
+// the register, whose message tables it is given for the transfer of marked operations into messages.
+class TOpersForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TOpersForm(KeyedStore& store,
+               TableCursor& messages,
+               const std::array<TableCursor*, 5>& participants,
+               QWidget* parent = nullptr);
+    ~TOpersForm() override;
+
+    // The day whose marked operations the grid shows; invalid when no day is loaded.
+    QDate SelectedDay() const;
+    void SelectDay(const QDate& day);
+    OpersItModel* Model() const { return m_Model; }
+    QTableView* Grid() const { return m_Grid; }
+    // The enabled rules in the order of their IDs, read as the window opens and after the rule list closes.
+    const std::vector<TRule>& Rules() const { return m_Rules; }
+
+public slots:
+    // "Загрузить из АБС": a day file into the documents of its day, which becomes the selected day.
+    void LoadFromABSClick();
+    // "Очистить день": the selected day's documents, keys and marks.
+    void OnClearDay();
+    // "Правила": the rule list, modal; the enabled rules are read again as it closes.
+    void OnRules();
+    // Escape and closing are refused while a run lets input through; the placement is kept as the window closes.
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWindow();
+    void BuildPages();
+    // Reads the day list again and selects the day, or the latest one when it is not listed.
+    void RefreshDays(const QDate& select);
+    // The grid shows the selected day's marked operations, positioned on the last one.
+    void tbDatesShowAfterScroll();
+    void ShowCurrentOperation();
+    void SetBusy(bool busy);
+
+    KeyedStore& m_Store;
+    TableCursor& m_Messages;
+    std::array<TableCursor*, 5> m_Participants;
+    std::unique_ptr<TableCursor> tbOpersIt;
+    std::unique_ptr<Progress> m_Progress;
+    bool m_Busy = false;
+    std::vector<TRule> m_Rules;
+
+    QTableWidget* tbDates = nullptr;
+    QMenu* m_DatesMenu = nullptr;
+    QTableView* m_Grid = nullptr;
+    QMenu* m_GridMenu = nullptr;
+    OpersItModel* m_Model = nullptr;
+    QTabWidget* m_Pages = nullptr;
+    QPushButton* m_LoadButton = nullptr;
+    QPushButton* m_RulesButton = nullptr;
+    QProgressBar* m_Bar = nullptr;
+};

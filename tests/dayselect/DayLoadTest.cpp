@@ -1,0 +1,320 @@
+// Loading a day file into the documents of the day, and clearing a day.
+
+#include "dayselect/DayLoad.h"
+#include "DayFile.h"
+#include "ScriptedDialogs.h"
+#include "TempWorkDir.h"
+#include "common/Dates.h"
+#include "common/Progress.h"
+#include "dayselect/DayDocuments.h"
+#include "dayselect/DayTables.h"
+#include "store/KeyedStore.h"
+#include "store/TableCursor.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+const QDate kDay(2026, 3, 2);
+
+// Records the phases and the steps of the bar.
+class RecordedProgress final : public Progress
+{
+public:
+    void BeginProgress(const QString& caption, qint64 total) override { phases.append({caption, total, 0}); }
+    void SetPosition(qint64 position) override { phases.back().last = position; }
+    void EndProgress() override { ++ended; }
+    bool PeekAndPump() override { return false; }
+
+    struct Phase
+    {
+        QString caption;
+        qint64 total;
+        qint64 last;
+    };
+    QList<Phase> phases;
+    int ended = 0;
+};
+
+class DayLoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { store = KeyedStore::Open(work.File("mirta.db")); }
+
+    qint64 Count(const char* table, const QString& where = QString())
+    {
+        Statement count =
+            store->Prepare(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                               .arg(QLatin1String(table), where.isEmpty() ? QString() : " WHERE " + where));
+        count.Step();
+        return count.ColumnInt(0);
+    }
+
+    // Writes the file anew (a load deletes it) and loads it.
+    DayLoad::Result Load(const std::vector<DayDocument>& documents, const QString& name = QStringLiteral("day.dbf"))
+    {
+        WriteDayFile(work.File(name), documents);
+        DayLoad load(*store);
+        return load.LoadFile(work.File(name), progress);
+    }
+
+    void Mark(const QDate& forDate, qint64 documentId)
+    {
+        TableCursor marked(*store, kOpersItTable);
+        marked.Append();
+        marked.Field("ID").SetAsInteger(documentId);
+        marked.Field("ForDate").SetAsDate(forDate);
+        marked.Post();
+    }
+
+    TempWorkDir work;
+    std::unique_ptr<KeyedStore> store;
+    RecordedProgress progress;
+};
+
+TEST_F(DayLoadTest, StoresDocumentsWithTheirKeysAndSkipsKnownOnesOnTheSecondLoad)
+{
+    const std::vector<DayDocument> day = {
+        {kDay, "A-1", "оплата по счету N 125 от 12.03.2008 за товар"},
+        {kDay, "A-2", "по договору 12.03.08 от 15.03.2008"},
+        // No identifier: it is never recognised, so every load adds it.
+        {kDay, "0", "счет 45 от 5 марта 2008 г."},
+        // Another day's document in the file keeps its own date.
+        {kDay.addDays(1), "A-3", "без номера"},
+    };
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Загружено 4 новых операций.");
+        const DayLoad::Result result = Load(day);
+        EXPECT_EQ(result.state, DayLoad::State::Loaded);
+        EXPECT_EQ(result.day, kDay);
+        EXPECT_EQ(result.read, 4);
+        EXPECT_EQ(result.added, 4);
+        EXPECT_TRUE(result.fileDeleted);
+        EXPECT_FALSE(QFile::exists(work.File("day.dbf")));
+    }
+    ASSERT_EQ(progress.phases.size(), 1);
+    EXPECT_EQ(progress.phases[0].caption, "Загружаем:");
+    EXPECT_EQ(progress.phases[0].total, 4);
+    EXPECT_EQ(progress.phases[0].last, 4);
+    EXPECT_EQ(progress.ended, 1);
+
+    // The documents, copied field by field; the field the table does not know is left out.
+    TableCursor opers(*store, kOpersTable);
+    opers.SetIndexFieldNames("ID");
+    opers.First();
+    EXPECT_EQ(opers.Field("ABSID").AsString(), "A-1");
+    EXPECT_EQ(opers.Field("TU0").AsInteger(), 1);
+    EXPECT_EQ(opers.Field("NAMEU0").AsString(), "ООО \"Ромашка\"");
+    EXPECT_DOUBLE_EQ(opers.Field("SUME").AsFloat(), 150000.0);
+    EXPECT_EQ(opers.Field("DATA").AsDate(), kDay);
+    opers.Last();
+    EXPECT_EQ(opers.Field("DATA").AsDate(), kDay.addDays(1));
+    EXPECT_EQ(Count(kOpersTable, "ABSID = ''"), 1);
+
+    // One key record per document, with what the purpose names.
+    const struct
+    {
+        const char* absId;
+        const char* number;
+        QDate date;
+    } keys[] = {
+        {"A-1", "125", QDate(2008, 3, 12)}, {"A-2", "120308", QDate(2008, 3, 15)}, {"", "45", QDate(2008, 3, 5)}};
+    TableCursor keywords(*store, kKeywordsTable);
+    keywords.SetIndexFieldNames("IDDOC");
+    opers.SetIndexFieldNames("ABSID");
+    for (const auto& key : keys) {
+        ASSERT_TRUE(opers.FindKey({QString::fromUtf8(key.absId)})) << key.absId;
+        ASSERT_TRUE(keywords.FindKey({opers.Bookmark()})) << key.absId;
+        EXPECT_EQ(keywords.Field("Number").AsString(), key.number) << key.absId;
+        EXPECT_EQ(keywords.Field("Date").AsDate(), key.date) << key.absId;
+        EXPECT_EQ(keywords.Field("DateOper").AsDate(), kDay);
+        EXPECT_EQ(keywords.Field("Debet").AsString(), "40702810900000000001");
+        EXPECT_EQ(keywords.Field("Credit").AsString(), "40817810900000000002");
+        EXPECT_EQ(keywords.Field("TU3").AsInteger(), 2);
+    }
+    EXPECT_EQ(Count(kKeywordsTable), 4);
+
+    // The second time only the document without an identifier is new; the day counts every record read.
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Загружено 1 новых операций.");
+        const DayLoad::Result result = Load(day);
+        EXPECT_EQ(result.read, 4);
+        EXPECT_EQ(result.added, 1);
+    }
+    EXPECT_EQ(Count(kOpersTable), 5);
+    EXPECT_EQ(Count(kKeywordsTable), 5);
+    const QList<LoadedDay> days = LoadedDays(*store);
+    ASSERT_EQ(days.size(), 1);
+    EXPECT_EQ(days[0].date, kDay);
+    EXPECT_EQ(days[0].countDocs, 4);
+}
+
+TEST_F(DayLoadTest, FileWithoutIdentifiersForALoadedDayAsks)
+{
+    const std::vector<DayDocument> day = {{kDay, "", "оплата 1"}, {kDay, "0", "оплата 2"}};
+    const struct
+    {
+        Answer answer;
+        qint64 documents; // after the second load
+        qint64 marks;
+        bool fileKept;
+    } cases[] = {
+        // Yes: the day's earlier documents and marks go, the file's documents come in again.
+        {Answer::Yes, 2, 0, false},
+        // No: every document of the file is added again.
+        {Answer::No, 4, 1, false},
+        // Cancel: nothing changes and the file stays.
+        {Answer::Cancel, 2, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        store->Exec("DELETE FROM opers_dbt; DELETE FROM keywords_dbt; DELETE FROM opersit_dbt; DELETE FROM dates_dbt");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.ExpectMessage("Загружено 2 новых операций.");
+            Load(day);
+        }
+        Mark(kDay, 1);
+        progress.phases.clear();
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Документы за эту дату (02.03.2026) уже были загружены а программу. Удалить загруженные "
+                              "ранее документы? Если загружаемый файл содержит и загружанные ранее документы, тогда "
+                              "нажмите \"Да\", если файл содержит только новые документы, тогда \"Нет\".",
+                              c.answer);
+        if (c.answer != Answer::Cancel)
+            dialogs.ExpectMessage("Загружено 2 новых операций.");
+        const DayLoad::Result result = Load(day);
+        EXPECT_EQ(dialogs.Boxes().front().caption, "Уже есть документы");
+        EXPECT_EQ(dialogs.Boxes().front().buttons & BtnYesNoCancel, unsigned(BtnYesNoCancel));
+        EXPECT_EQ(Count(kOpersTable), c.documents);
+        EXPECT_EQ(Count(kKeywordsTable), c.documents);
+        EXPECT_EQ(Count(kOpersItTable), c.marks);
+        EXPECT_EQ(QFile::exists(work.File("day.dbf")), c.fileKept);
+        QStringList captions;
+        for (const auto& phase : progress.phases)
+            captions.append(phase.caption);
+        if (c.answer == Answer::Yes) {
+            EXPECT_EQ(captions, (QStringList{"Чистим:", "Чистим итоги:", "Загружаем:"}));
+        }
+        EXPECT_EQ(result.state, c.answer == Answer::Cancel ? DayLoad::State::Cancelled : DayLoad::State::Loaded);
+    }
+}
+
+TEST_F(DayLoadTest, BadFilesAreRefusedWholeAndKept)
+{
+    // A day file cut short inside its records.
+    WriteDayFile(work.File("truncated.dbf"), {{kDay, "A-1", "x"}, {kDay, "A-2", "y"}, {kDay, "A-3", "z"}});
+    {
+        QFile file(work.File("truncated.dbf"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() - 300));
+    }
+    WriteDbf(work.File("nodata.dbf"), {TextField("AMR_R4", 20), TextField("PRIM_1", 50)}, {{"A-1", "оплата"}});
+    work.Write("notes.dbf", "\rnot a table");
+    work.Write("empty.dbf", "");
+
+    const struct
+    {
+        const char* file;
+        const char* message;
+        DayLoad::State state;
+    } cases[] = {
+        {"notes.dbf", "Это не dbf-файл", DayLoad::State::NotDbf},
+        {"empty.dbf", "Это не dbf-файл", DayLoad::State::NotDbf},
+        {"truncated.dbf", "Invalid DBF file.", DayLoad::State::Unreadable},
+        {"nodata.dbf", "Нет поля DATA", DayLoad::State::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(QString::fromUtf8(c.message));
+        DayLoad load(*store);
+        EXPECT_EQ(load.LoadFile(work.File(c.file), progress).state, c.state);
+        EXPECT_EQ(dialogs.Boxes().front().icon, MsgIcon::Error);
+        EXPECT_TRUE(QFile::exists(work.File(c.file)));
+        EXPECT_EQ(Count(kOpersTable), 0);
+        EXPECT_EQ(Count(kDatesTable), 0);
+    }
+}
+
+TEST_F(DayLoadTest, RecordThatFitsNoFieldIsLeftOutAndTheFileKept)
+{
+    DayDocument bad{kDay, "A-2", "счет 7"};
+    bad.tu0 = "ЮЛ"; // the kind of person is a number
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Загружено 2 новых операций.");
+    const DayLoad::Result result = Load({{kDay, "A-1", "счет 5"}, bad, {kDay, "A-3", "счет 9"}});
+    EXPECT_EQ(result.state, DayLoad::State::Loaded);
+    EXPECT_TRUE(result.copyFailed);
+    EXPECT_EQ(result.read, 3);
+    EXPECT_TRUE(QFile::exists(work.File("day.dbf")));
+    EXPECT_EQ(Count(kOpersTable), 2);
+    EXPECT_EQ(Count(kOpersTable, "ABSID = 'A-2'"), 0);
+    EXPECT_EQ(Count(kKeywordsTable), 2);
+    EXPECT_EQ(LoadedDays(*store).front().countDocs, 3);
+}
+
+TEST_F(DayLoadTest, LoadFailingMidwayKeepsWholeDocumentsAndSaysHowMany)
+{
+    // The database refuses the third document's key record, after the document itself was written.
+    store->Exec("CREATE TRIGGER fail BEFORE INSERT ON keywords_dbt WHEN NEW.Number = '3' "
+                "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    std::vector<DayDocument> documents;
+    for (int i = 1; i <= 5; ++i)
+        documents.push_back({kDay, QStringLiteral("A-%1").arg(i), QStringLiteral("счет %1").arg(i)});
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Загружено 2 новых операций.");
+    const DayLoad::Result result = Load(documents);
+    EXPECT_EQ(result.state, DayLoad::State::Failed);
+    EXPECT_TRUE(dialogs.Boxes().front().text.contains("disk full"));
+    EXPECT_EQ(Count(kOpersTable), 2);
+    EXPECT_EQ(Count(kKeywordsTable), 2);
+    EXPECT_EQ(Count(kOpersTable, "ABSID = 'A-3'"), 0);
+    EXPECT_TRUE(QFile::exists(work.File("day.dbf")));
+}
+
+TEST_F(DayLoadTest, ClearingADayRemovesItsDocumentsKeysAndMarksAndKeepsItListed)
+{
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Загружено 3 новых операций.");
+        dialogs.ExpectMessage("Загружено 1 новых операций.");
+        Load({{kDay, "A-1", "счет 1"}, {kDay, "A-2", "счет 2"}, {kDay, "A-3", "счет 3"}});
+        Load({{kDay.addDays(1), "B-1", "счет 4"}});
+    }
+    Mark(kDay, 1);
+    Mark(kDay, 2);
+    Mark(kDay.addDays(1), 4);
+    const QString question = "Вы действительно хотите очистить 02.03.2026 от загруженных документов?";
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(question, Answer::No);
+        EXPECT_FALSE(ClearDay(*store, kDay, progress));
+        EXPECT_EQ(dialogs.Boxes().front().caption, "Удаление загруженных документов");
+        EXPECT_EQ(Count(kOpersTable), 4);
+    }
+    progress.phases.clear();
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(question, Answer::Yes);
+        EXPECT_TRUE(ClearDay(*store, kDay, progress));
+    }
+    ASSERT_EQ(progress.phases.size(), 2);
+    EXPECT_EQ(progress.phases[0].caption, "Чистим:");
+    EXPECT_EQ(progress.phases[0].total, 3);
+    EXPECT_EQ(progress.phases[0].last, 3);
+    EXPECT_EQ(progress.phases[1].caption, "Чистим итоги:");
+    EXPECT_EQ(progress.phases[1].last, 2);
+    EXPECT_EQ(Count(kOpersTable), 1);
+    EXPECT_EQ(Count(kKeywordsTable), 1);
+    EXPECT_EQ(Count(kOpersItTable), 1);
+    EXPECT_EQ(Count(kOpersTable, "ABSID = 'B-1'"), 1);
+    const QList<LoadedDay> days = LoadedDays(*store);
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days[0].date, kDay);
+    EXPECT_EQ(days[0].countDocs, 0);
+    EXPECT_EQ(days[1].countDocs, 1);
+}
+} // namespace

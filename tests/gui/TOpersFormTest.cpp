@@ -1,0 +1,301 @@
+// The operations window: opened from the register, the loaded days with the marked operations of the selected one,
+// loading a day file through the window, and clearing a day.
+
+#include "dayselect/TOpersForm.h"
+#include "../dayselect/DayFile.h"
+#include "ScriptedDialogs.h"
+#include "Shots.h"
+#include "TempWorkDir.h"
+#include "app/CodeLists.h"
+#include "app/RegisterGrid.h"
+#include "app/TForm1.h"
+#include "common/IniFile.h"
+#include "common/Progress.h"
+#include "dayselect/DayLoad.h"
+#include "dayselect/DayTables.h"
+#include "dayselect/OpersItModel.h"
+#include "dayselect/RuleTable.h"
+#include "store/KeyedStore.h"
+#include "store/MessageTables.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+const QDate kDay(2026, 3, 2);
+
+class TOpersFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        work.CopyData("docspers.txt");
+        work.CopyData("docsstay.txt");
+        LoadDocumentCodeLists();
+        store = KeyedStore::Open(work.File("mirta.db"));
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Orsand", "Mirta").clear();
+        for (int n = 0; n < kParticipantCount; ++n)
+            participants[static_cast<size_t>(n)] = new TableCursor(*store, ParticipantTable(n));
+        messages = std::make_unique<TableCursor>(*store, kMessageTable);
+    }
+    void TearDown() override
+    {
+        for (TableCursor* cursor : participants)
+            delete cursor;
+    }
+
+    void LoadDay(const std::vector<DayDocument>& documents)
+    {
+        WriteDayFile(work.File("day.dbf"), documents);
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Загружено");
+        DayLoad(*store).LoadFile(work.File("day.dbf"), CurrentProgress());
+    }
+
+    // Marks a document as the rules would.
+    void Mark(qint64 id, const QDate& forDate, int group, const QString& vo, int color = 0, int terrorIn = 0)
+    {
+        TableCursor opers(*store, kOpersTable);
+        ASSERT_TRUE(opers.GotoBookmark(id));
+        TableCursor marked(*store, kOpersItTable);
+        marked.Append();
+        for (const QString& field : opers.FieldNames())
+            marked.Field(field).SetAsVariant(opers.Field(field).AsVariant());
+        marked.Field("ForDate").SetAsDate(forDate);
+        marked.Field("Group").SetAsInteger(group);
+        marked.Field("VO").SetAsString(vo);
+        marked.Field("Color").SetAsInteger(color);
+        marked.Field("TerrorIn").SetAsInteger(terrorIn);
+        if (terrorIn != 0)
+            marked.Field("Info").SetAsString("ИВАНОВ ИВАН");
+        marked.Post();
+    }
+
+    QString Text(TOpersForm& form, const char* name)
+    {
+        if (auto* line = form.findChild<QLineEdit*>(name))
+            return line->text();
+        if (auto* edit = form.findChild<QPlainTextEdit*>(name))
+            return edit->toPlainText();
+        ADD_FAILURE() << "no field " << name;
+        return {};
+    }
+
+    TempWorkDir work;
+    std::unique_ptr<KeyedStore> store;
+    std::unique_ptr<TableCursor> messages;
+    std::array<TableCursor*, 5> participants{};
+};
+
+TEST_F(TOpersFormTest, OpensFromTheRegisterByF3)
+{
+    ScriptedDialogs dialogs;
+    TForm1 register1(*store);
+    register1.show();
+    QAction* menu = register1.findChild<QAction*>("OnOpers");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(menu->text().startsWith("Отобрать из опердня"));
+    EXPECT_TRUE(menu->text().endsWith("F3"));
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (auto* window = qobject_cast<TOpersForm*>(QApplication::activeModalWidget())) {
+            title = window->windowTitle();
+            window->reject();
+        }
+    });
+    QTest::keyClick(register1.Grid(), Qt::Key_F3);
+    EXPECT_EQ(title, "Операции");
+}
+
+TEST_F(TOpersFormTest, ShowsTheLatestDayWithItsMarkedOperations)
+{
+    LoadDay({{kDay, "A-1", "оплата по счету N 125 от 12.03.2008 за товар"}});
+    DayDocument recipient{kDay.addDays(1), "B-1", "оплата по договору займа № 17 от 01.02.2026, НДС не облагается"};
+    recipient.payer = "ООО \"Северная торговая компания\"";
+    recipient.sume = "1250000.50";
+    LoadDay({recipient, {kDay.addDays(1), "B-2", "возврат"}, {kDay.addDays(1), "B-3", "за услуги"}});
+    {
+        TableCursor opers(*store, kOpersTable);
+        opers.SetIndexFieldNames("ABSID");
+        ASSERT_TRUE(opers.FindKey({"B-3"}));
+        opers.Edit();
+        opers.Field("AMR_G0").SetAsString("Москва");
+        opers.Field("AMR_U0").SetAsString("ул. Тверская");
+        opers.Field("AMR_D0").SetAsString("7");
+        opers.Field("KD3").SetAsString("21");
+        opers.Post();
+    }
+    Mark(1, kDay, 0, "1001");
+    // The grid orders by group, then by kind of operation: the last row is group 2's.
+    Mark(4, kDay.addDays(1), 2, "6001", 0, 1);
+    Mark(2, kDay.addDays(1), 1, "5002", 0xFFE0E0);
+    Mark(3, kDay.addDays(1), 1, "1001");
+
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    form.show();
+    auto* days = form.findChild<QTableWidget*>("tbDates");
+    ASSERT_EQ(days->rowCount(), 2);
+    EXPECT_EQ(days->horizontalHeaderItem(0)->text(), "Даты");
+    EXPECT_EQ(days->item(0, 0)->text(), "02.03.2026");
+    EXPECT_EQ(form.SelectedDay(), kDay.addDays(1));
+
+    OpersItModel* model = form.Model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->columnCount(), 27);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Группа");
+    EXPECT_EQ(model->headerData(13, Qt::Horizontal).toString(), "TU0");
+    EXPECT_EQ(model->headerData(26, Qt::Horizontal).toString(), "БИК получателя");
+    QStringList order;
+    for (int row = 0; row < 3; ++row)
+        order.append(model->index(row, 1).data().toString());
+    EXPECT_EQ(order, (QStringList{"1001", "5002", "6001"}));
+    EXPECT_EQ(model->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0xE0, 0xE0));
+    EXPECT_FALSE(model->index(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(form.Grid()->currentIndex().row(), 2);
+
+    // The current operation in the pages.
+    EXPECT_EQ(Text(form, "m_VO"), "6001");
+    EXPECT_EQ(Text(form, "m_PRIM"), "за услуги");
+    EXPECT_EQ(form.findChild<QLabel*>("TerrorNote")->text(),
+              "Назн. платежа возможно содержит слово из списка террористов: ");
+    EXPECT_EQ(form.findChild<QLabel*>("Info")->text(), "ИВАНОВ ИВАН");
+    EXPECT_EQ(Text(form, "m_TU0"), "юр.лицо");
+    EXPECT_EQ(Text(form, "m_TU3"), "физ.лицо");
+    EXPECT_EQ(Text(form, "m_AMR0"), "Москва, ул. Тверская, д. 7");
+    EXPECT_EQ(Text(form, "m_KD3"), "21 - Паспорт гражданина РФ");
+    form.Grid()->setCurrentIndex(model->index(1, 0));
+    EXPECT_EQ(Text(form, "m_SUME"), QLocale(QLocale::Russian).toString(1250000.5, 'f', 2));
+    EXPECT_EQ(Text(form, "m_NAMEU0"), "ООО \"Северная торговая компания\"");
+    EXPECT_TRUE(form.findChild<QLabel*>("TerrorNote")->text().isEmpty());
+    form.Grid()->setCurrentIndex(model->index(0, 0));
+    EXPECT_EQ(Text(form, "m_PRIM"), "возврат");
+
+    // The commands of the processing and transfer that are still to come are there, disabled.
+    for (const char* name : {"OnRules", "LoadFromABS"})
+        ASSERT_TRUE(form.findChild<QPushButton*>(name)) << name;
+    EXPECT_TRUE(form.findChild<QPushButton*>("OnRules")->isEnabled());
+    EXPECT_EQ(form.findChild<QPushButton*>("LoadFromABS")->text(), "Загрузить из АБС");
+    for (const char* name : {"OnRecalc", "PopSend", "PopSearch", "PopExcel"})
+        EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
+    EXPECT_TRUE(form.findChild<QAction*>("OnClearDay")->isEnabled());
+    EXPECT_EQ(form.findChild<QAction*>("PopSend")->text(), "На отправку           F2");
+
+    auto* pages = form.findChild<QTabWidget*>("Pages");
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        SaveShot(&form, QStringLiteral("TOpersForm_%1").arg(page));
+    }
+
+    // The first day: nothing marked, nothing shown.
+    days->setCurrentCell(0, 0);
+    EXPECT_EQ(model->rowCount(), 1);
+    days->setCurrentCell(1, 0);
+    EXPECT_EQ(model->rowCount(), 3);
+}
+
+TEST_F(TOpersFormTest, LoadsADayFileAndClearsTheDay)
+{
+    LoadDay({{kDay, "A-1", "счет 1"}});
+    QDir().mkpath(work.File("in"));
+    WriteDayFile(work.File("in/next.dbf"), {{kDay.addDays(5), "C-1", "счет 2"}, {kDay.addDays(5), "C-2", "счет 3"}});
+
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    form.show();
+    EXPECT_EQ(form.SelectedDay(), kDay);
+
+    dialogs.ExpectOpenFiles({work.File("in/next.dbf")});
+    dialogs.ExpectMessage("Загружено 2 новых операций.");
+    QTest::mouseClick(form.findChild<QPushButton*>("LoadFromABS"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(form.SelectedDay(), kDay.addDays(5));
+    EXPECT_EQ(form.findChild<QTableWidget*>("tbDates")->rowCount(), 2);
+    EXPECT_EQ(IniFile(work.File("Mirta.ini")).ReadString("LastProp", "ABSDir"), work.File("in") + "/");
+    EXPECT_FALSE(QFile::exists(work.File("in/next.dbf")));
+    EXPECT_EQ(form.findChild<QPushButton*>("LoadFromABS")->text(), "Загрузить из АБС");
+    EXPECT_TRUE(form.findChild<QPushButton*>("LoadFromABS")->isEnabled());
+    EXPECT_TRUE(form.findChild<QTableWidget*>("tbDates")->isEnabled());
+    EXPECT_TRUE(form.findChild<QProgressBar*>("ProgressBar")->isHidden());
+
+    Mark(2, kDay.addDays(5), 0, "1001");
+    form.SelectDay(kDay);
+    form.SelectDay(kDay.addDays(5));
+    EXPECT_EQ(form.Model()->rowCount(), 1);
+    dialogs.ExpectMessage("Вы действительно хотите очистить 07.03.2026 от загруженных документов?", Answer::Yes);
+    form.findChild<QAction*>("OnClearDay")->trigger();
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(form.Model()->rowCount(), 0);
+    EXPECT_EQ(form.SelectedDay(), kDay.addDays(5));
+    EXPECT_EQ(form.findChild<QTableWidget*>("tbDates")->rowCount(), 2);
+}
+
+TEST_F(TOpersFormTest, KeepsItsPlacement)
+{
+    ScriptedDialogs dialogs;
+    {
+        TOpersForm form(*store, *messages, participants);
+        form.show();
+        form.setGeometry(120, 90, 900, 600);
+        form.Grid()->setColumnWidth(8, 333);
+        form.reject();
+    }
+    TOpersForm again(*store, *messages, participants);
+    EXPECT_EQ(again.geometry().size(), QSize(900, 600));
+    EXPECT_EQ(again.Grid()->columnWidth(8), 333);
+}
+
+// The enabled rules are read as the window opens, and again when the rule list closes, whatever was done in it.
+TEST_F(TOpersFormTest, ReadsTheEnabledRulesAgainAfterTheRuleList)
+{
+    auto addRule = [&](const QString& name, int enable) {
+        TableCursor rules(*store, kRulesTable);
+        rules.Append();
+        rules.Field("Name").SetAsString(name);
+        rules.Field("Enable").SetAsInteger(enable);
+        rules.Field("EnRules").SetAsString("100000000000000");
+        rules.Post();
+        return rules.Bookmark();
+    };
+    const qint64 first = addRule("Крупные суммы", 1);
+    const qint64 second = addRule("Обналичивание", 0);
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    form.show();
+    ASSERT_EQ(form.Rules().size(), 1u);
+    EXPECT_EQ(form.Rules()[0].ID, first);
+
+    bool listShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* list = QApplication::activeModalWidget();
+        listShown = list && list->objectName() == "TRulesForm";
+        TableCursor rules(*store, kRulesTable);
+        if (rules.GotoBookmark(second)) {
+            rules.Edit();
+            rules.Field("Enable").SetAsInteger(1);
+            rules.Post();
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(list))
+            dialog->reject();
+    });
+    form.findChild<QPushButton*>("OnRules")->click();
+    EXPECT_TRUE(listShown);
+    ASSERT_EQ(form.Rules().size(), 2u);
+    EXPECT_EQ(form.Rules()[1].ID, second);
+}
+} // namespace
