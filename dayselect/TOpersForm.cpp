@@ -10,6 +10,7 @@
 #include "dayselect/DayTables.h"
 #include "dayselect/OpersItModel.h"
 #include "dayselect/TRulesForm.h"
+#include "dayselect/Transfer.h"
 #include "message/TAddress.h"
 #include "store/TableCursor.h"
 
@@ -28,11 +29,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -186,14 +189,20 @@ void TOpersForm::BuildWindow()
     connect(m_Model, &QAbstractItemModel::modelReset, this, [this] { RunGuarded([this] { ShowCurrentOperation(); }); });
     m_GridMenu = new QMenu(this);
     m_GridMenu->setObjectName(QStringLiteral("GridMenu"));
-    // The transfer, the search and the spreadsheet come with the transfer of marked operations.
+    QAction* send = m_GridMenu->addAction(QStringLiteral("На отправку           F2"));
+    send->setObjectName(QStringLiteral("PopSend"));
+    connect(send, &QAction::triggered, this, &TOpersForm::OnSend);
+    // The search and the spreadsheet come later.
     for (const auto& [text, name] :
-         {std::pair{"На отправку           F2", "PopSend"}, std::pair{"Поиск                      F7", "PopSearch"},
-          std::pair{"Передать в Excel", "PopExcel"}}) {
+         {std::pair{"Поиск                      F7", "PopSearch"}, std::pair{"Передать в Excel", "PopExcel"}}) {
         QAction* action = m_GridMenu->addAction(QString::fromUtf8(text));
         action->setObjectName(QLatin1String(name));
         action->setEnabled(false);
     }
+    // F2 works wherever the focus is in the window, as the menu's text promises.
+    auto* sendKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    sendKey->setObjectName(QStringLiteral("SendKey"));
+    connect(sendKey, &QShortcut::activated, this, &TOpersForm::OnSend);
     connect(m_Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_GridMenu->popup(m_Grid->viewport()->mapToGlobal(at)); });
     m_Pages = new QTabWidget(right);
@@ -463,6 +472,30 @@ void TOpersForm::OnClearDay()
             return;
         const auto refresh = qScopeGuard([this, day] { RefreshDays(day); });
         ClearDay(m_Store, day, *m_Progress);
+    });
+}
+
+QList<qint64> TOpersForm::SelectedOperations() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : m_Grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> ids;
+    for (const int row : rows) {
+        if (const qint64 id = m_Model->BookmarkAt(row))
+            ids.append(id);
+    }
+    return ids;
+}
+
+void TOpersForm::OnSend()
+{
+    if (m_Busy)
+        return;
+    RunGuarded([this] {
+        TableCursor operations(m_Store, QString::fromLatin1(kOpersItTable));
+        ::OnSend(m_Messages, operations, SelectedOperations(), *m_Progress);
     });
 }
 

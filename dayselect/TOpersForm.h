@@ -48,6 +48,8 @@ public slots:
     void LoadFromABSClick();
     // "Очистить день": the selected day's documents, keys and marks.
     void OnClearDay();
+    // "На отправку" (F2): the selected marked operations become messages of the register.
+    void OnSend();
     // "Правила": the rule list, modal; the enabled rules are read again as it closes.
     void OnRules();
     // Escape and closing are refused while a run lets input through; the placement is kept as the window closes.
@@ -66,6 +68,8 @@ private:
     void tbDatesShowAfterScroll();
     void ShowCurrentOperation();
     void SetBusy(bool busy);
+    // The IDs of the selected rows, in the grid's order whatever the order of selecting.
+    QList<qint64> SelectedOperations() const;
 
     KeyedStore& m_Store;
     TableCursor& m_Messages;
