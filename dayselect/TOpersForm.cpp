@@ -8,13 +8,17 @@
 #include "dayselect/DayDocuments.h"
 #include "dayselect/DayLoad.h"
 #include "dayselect/DayTables.h"
+#include "dayselect/OperationsList.h"
 #include "dayselect/OpersItModel.h"
 #include "dayselect/TRulesForm.h"
+#include "dayselect/TSelBookForm.h"
+#include "dayselect/Transfer.h"
 #include "message/TAddress.h"
 #include "store/TableCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,11 +32,14 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -114,6 +121,10 @@ TOpersForm::TOpersForm(KeyedStore& store,
     tbOpersIt->SetIndexFieldNames(QStringLiteral("ForDate;Group;VO"));
     BuildWindow();
     m_Progress = std::make_unique<OpersProgress>(m_Bar, m_LoadButton, [this](bool busy) { SetBusy(busy); });
+    m_ExcelList = std::make_unique<OperationsList>();
+    m_ExcelList->chooseBook = [this](const QStringList& entries) { return TSelBookForm::Choose(this, entries); };
+    // Without an application for the file type nothing opens; the book is in its folder all the same.
+    m_ExcelList->openBook = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     RestorePlacement(*this, kPlacement);
     const QByteArray columns = PlacementStore().value(kPlacement + QStringLiteral("/GridColumns")).toByteArray();
     if (!columns.isEmpty())
@@ -186,14 +197,20 @@ void TOpersForm::BuildWindow()
     connect(m_Model, &QAbstractItemModel::modelReset, this, [this] { RunGuarded([this] { ShowCurrentOperation(); }); });
     m_GridMenu = new QMenu(this);
     m_GridMenu->setObjectName(QStringLiteral("GridMenu"));
-    // The transfer, the search and the spreadsheet come with the transfer of marked operations.
-    for (const auto& [text, name] :
-         {std::pair{"На отправку           F2", "PopSend"}, std::pair{"Поиск                      F7", "PopSearch"},
-          std::pair{"Передать в Excel", "PopExcel"}}) {
-        QAction* action = m_GridMenu->addAction(QString::fromUtf8(text));
-        action->setObjectName(QLatin1String(name));
-        action->setEnabled(false);
-    }
+    QAction* send = m_GridMenu->addAction(QStringLiteral("На отправку           F2"));
+    send->setObjectName(QStringLiteral("PopSend"));
+    connect(send, &QAction::triggered, this, &TOpersForm::OnSend);
+    // The search comes later.
+    QAction* search = m_GridMenu->addAction(QStringLiteral("Поиск                      F7"));
+    search->setObjectName(QStringLiteral("PopSearch"));
+    search->setEnabled(false);
+    QAction* excel = m_GridMenu->addAction(QStringLiteral("Передать в Excel"));
+    excel->setObjectName(QStringLiteral("PopExcel"));
+    connect(excel, &QAction::triggered, this, &TOpersForm::Excel1Click);
+    // F2 works wherever the focus is in the window, as the menu's text promises.
+    auto* sendKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    sendKey->setObjectName(QStringLiteral("SendKey"));
+    connect(sendKey, &QShortcut::activated, this, &TOpersForm::OnSend);
     connect(m_Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_GridMenu->popup(m_Grid->viewport()->mapToGlobal(at)); });
     m_Pages = new QTabWidget(right);
@@ -463,6 +480,40 @@ void TOpersForm::OnClearDay()
             return;
         const auto refresh = qScopeGuard([this, day] { RefreshDays(day); });
         ClearDay(m_Store, day, *m_Progress);
+    });
+}
+
+QList<qint64> TOpersForm::SelectedOperations() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : m_Grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> ids;
+    for (const int row : rows) {
+        if (const qint64 id = m_Model->BookmarkAt(row))
+            ids.append(id);
+    }
+    return ids;
+}
+
+void TOpersForm::OnSend()
+{
+    if (m_Busy)
+        return;
+    RunGuarded([this] {
+        TableCursor operations(m_Store, QString::fromLatin1(kOpersItTable));
+        ::OnSend(m_Messages, operations, SelectedOperations(), *m_Progress);
+    });
+}
+
+void TOpersForm::Excel1Click()
+{
+    if (m_Busy)
+        return;
+    RunGuarded([this] {
+        TableCursor operations(m_Store, QString::fromLatin1(kOpersItTable));
+        m_ExcelList->Excel1Click(operations, SelectedOperations());
     });
 }
 

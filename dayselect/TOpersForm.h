@@ -9,6 +9,7 @@
 
 class KeyedStore;
 class OpersItModel;
+class OperationsList;
 class Progress;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,9 @@ public:
     QDate SelectedDay() const;
     void SelectDay(const QDate& day);
     OpersItModel* Model() const { return m_Model; }
+    // The workbooks of the operations list, kept while the window is open; the rules' spreadsheet action writes
+    // into the same list.
+    OperationsList& ExcelList() { return *m_ExcelList; }
     QTableView* Grid() const { return m_Grid; }
     // The enabled rules in the order of their IDs, read as the window opens and after the rule list closes.
     const std::vector<TRule>& Rules() const { return m_Rules; }
@@ -48,6 +52,10 @@ public slots:
     void LoadFromABSClick();
     // "Очистить день": the selected day's documents, keys and marks.
     void OnClearDay();
+    // "На отправку" (F2): the selected marked operations become messages of the register.
+    void OnSend();
+    // "Передать в Excel": the selected marked operations into a workbook, a new one or one written before.
+    void Excel1Click();
     // "Правила": the rule list, modal; the enabled rules are read again as it closes.
     void OnRules();
     // Escape and closing are refused while a run lets input through; the placement is kept as the window closes.
@@ -66,12 +74,15 @@ private:
     void tbDatesShowAfterScroll();
     void ShowCurrentOperation();
     void SetBusy(bool busy);
+    // The IDs of the selected rows, in the grid's order whatever the order of selecting.
+    QList<qint64> SelectedOperations() const;
 
     KeyedStore& m_Store;
     TableCursor& m_Messages;
     std::array<TableCursor*, 5> m_Participants;
     std::unique_ptr<TableCursor> tbOpersIt;
     std::unique_ptr<Progress> m_Progress;
+    std::unique_ptr<OperationsList> m_ExcelList;
     bool m_Busy = false;
     std::vector<TRule> m_Rules;
 

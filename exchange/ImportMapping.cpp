@@ -72,17 +72,8 @@ ImportMapping::ImportMapping(const DbfFile& file)
 
 void ImportMapping::ImportRecord(const DbfFile& file, const Tables& tables, bool keepNumbers, const QDate& today) const
 {
-    std::array<TableCursor*, kTables> cursors{&tables.messages};
-    for (int n = 0; n < 5; ++n)
-        cursors[static_cast<size_t>(n + 1)] = tables.participants[static_cast<size_t>(n)];
-    auto cancelAll = [&] {
-        for (TableCursor* cursor : cursors)
-            cursor->Cancel();
-    };
-    for (TableCursor* cursor : cursors)
-        cursor->Append();
-    TableCursor& message = tables.messages;
-    try {
+    PostNewMessage(tables, [&](const std::array<TableCursor*, kTables>& cursors) {
+        TableCursor& message = *cursors[0];
         // A value that does not fit its field (a letter in a number, a date that is none) throws here.
         for (const Target& target : m_Targets)
             cursors[static_cast<size_t>(target.table)]->Field(target.field).SetAsVariant(file.Value(target.fileField));
@@ -94,31 +85,8 @@ void ImportMapping::ImportRecord(const DbfFile& file, const Tables& tables, bool
             message.Field(QStringLiteral("DATE_P")).SetAsVariant(file.Value(m_DateField));
         else
             message.Field(QStringLiteral("DATE_P")).SetAsDate(today);
-    } catch (...) {
-        cancelAll();
-        throw;
-    }
-    message.Field(QStringLiteral("ACTION")).SetAsString(QStringLiteral("1"));
-    if (m_Refusal)
-        message.Field(QStringLiteral("VO")).SetAsString(QStringLiteral("0000"));
-
-    for (int n = 0; n < 5; ++n) {
-        TableCursor& participant = *tables.participants[static_cast<size_t>(n)];
-        try {
-            participant.Post();
-        } catch (...) {
-            // The participants not yet posted and the message are dropped; those posted stay.
-            for (int rest = n; rest < 5; ++rest)
-                tables.participants[static_cast<size_t>(rest)]->Cancel();
-            message.Cancel();
-            throw;
-        }
-        message.Field(QStringLiteral("IDU%1").arg(n)).SetAsInteger(participant.Field(QStringLiteral("ID")).AsInteger());
-    }
-    try {
-        message.Post();
-    } catch (...) {
-        message.Cancel();
-        throw;
-    }
+        message.Field(QStringLiteral("ACTION")).SetAsString(QStringLiteral("1"));
+        if (m_Refusal)
+            message.Field(QStringLiteral("VO")).SetAsString(QStringLiteral("0000"));
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/NewMessageRecords.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
@@ -25,11 +27,7 @@ public:
     bool MapsAnyField() const { return !m_Targets.empty(); }
 
     // The message table's cursor and the five participant tables' cursors of one import.
-    struct Tables
-    {
-        TableCursor& messages;
-        std::array<TableCursor*, 5> participants;
-    };
+    using Tables = MessageCursors;
 
     // The file's current record as a new message: a new record in each participant table and in the message
     // table, the fields copied, the participants posted, IDU0 … IDU4 linked, the message posted; the message

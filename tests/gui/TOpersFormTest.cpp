@@ -13,8 +13,10 @@
 #include "common/Progress.h"
 #include "dayselect/DayLoad.h"
 #include "dayselect/DayTables.h"
+#include "dayselect/OperationsList.h"
 #include "dayselect/OpersItModel.h"
 #include "dayselect/RuleTable.h"
+#include "dayselect/TSelBookForm.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -186,13 +189,15 @@ TEST_F(TOpersFormTest, ShowsTheLatestDayWithItsMarkedOperations)
     form.Grid()->setCurrentIndex(model->index(0, 0));
     EXPECT_EQ(Text(form, "m_PRIM"), "возврат");
 
-    // The commands of the processing and transfer that are still to come are there, disabled.
+    // The commands of the processing and the search that are still to come are there, disabled.
     for (const char* name : {"OnRules", "LoadFromABS"})
         ASSERT_TRUE(form.findChild<QPushButton*>(name)) << name;
     EXPECT_TRUE(form.findChild<QPushButton*>("OnRules")->isEnabled());
     EXPECT_EQ(form.findChild<QPushButton*>("LoadFromABS")->text(), "Загрузить из АБС");
-    for (const char* name : {"OnRecalc", "PopSend", "PopSearch", "PopExcel"})
+    for (const char* name : {"OnRecalc", "PopSearch"})
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
+    for (const char* name : {"PopSend", "PopExcel"})
+        EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     EXPECT_TRUE(form.findChild<QAction*>("OnClearDay")->isEnabled());
     EXPECT_EQ(form.findChild<QAction*>("PopSend")->text(), "На отправку           F2");
 
@@ -297,5 +302,110 @@ TEST_F(TOpersFormTest, ReadsTheEnabledRulesAgainAfterTheRuleList)
     EXPECT_TRUE(listShown);
     ASSERT_EQ(form.Rules().size(), 2u);
     EXPECT_EQ(form.Rules()[1].ID, second);
+}
+
+// F2 sends the selected rows in the grid's order, whatever the order of selecting; nothing selected is refused.
+TEST_F(TOpersFormTest, SendsTheSelectedRowsByF2)
+{
+    LoadDay({{kDay, "A-1", "счет 1"}, {kDay, "A-2", "счет 2"}, {kDay, "A-3", "счет 3"}});
+    Mark(1, kDay, 0, "1001");
+    Mark(2, kDay, 0, "5002");
+    Mark(3, kDay, 0, "6001");
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    form.show();
+    QTableView* grid = form.Grid();
+    grid->clearSelection();
+    dialogs.ExpectMessage("Нет выделенных документов");
+    form.findChild<QAction*>("PopSend")->trigger();
+    ASSERT_TRUE(dialogs.Done());
+
+    grid->selectionModel()->select(form.Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(form.Model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialogs.ExpectMessage("На отправку перенесено 2 операций");
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_TRUE(dialogs.Done());
+    EXPECT_EQ(dialogs.Boxes().back().caption, "Готово");
+    EXPECT_EQ(form.findChild<QPushButton*>("LoadFromABS")->text(), "Загрузить из АБС");
+    EXPECT_TRUE(form.findChild<QPushButton*>("LoadFromABS")->isEnabled());
+    TableCursor saved(*store, kMessageTable);
+    ASSERT_EQ(saved.RecordCount(), 2);
+    saved.First();
+    EXPECT_EQ(saved.Field("VO").AsString(), "1001");
+    saved.Next();
+    EXPECT_EQ(saved.Field("VO").AsString(), "6001");
+}
+
+// "Передать в Excel": the chooser, a new book in the remembered folder, then rows added to it.
+TEST_F(TOpersFormTest, ListsTheSelectedRowsInAWorkbook)
+{
+    LoadDay({{kDay, "A-1", "счет 1"}, {kDay, "A-2", "счет 2"}, {kDay, "A-3", "счет 3"}});
+    Mark(1, kDay, 0, "1001");
+    Mark(2, kDay, 0, "5002");
+    Mark(3, kDay, 0, "6001");
+    QDir().mkpath(work.File("books"));
+    IniFile ini(work.File("Mirta.ini"));
+    ini.WriteString("LastProp", "ExcelDir", work.File("books") + "/");
+    ini.Save();
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    QStringList opened;
+    form.ExcelList().openBook = [&opened](const QString& path) { opened.append(path); };
+    form.show();
+    QTableView* grid = form.Grid();
+    grid->selectAll();
+
+    // Answers the chooser: the entries it offered, then the entry `row` by OK or by a double click.
+    QStringList offered;
+    auto answer = [&](int row, bool doubleClick) {
+        QTimer::singleShot(0, [&offered, row, doubleClick] {
+            auto* chooser = qobject_cast<TSelBookForm*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            auto* list = chooser->findChild<QListWidget*>("BookList");
+            offered.clear();
+            for (int i = 0; i < list->count(); ++i)
+                offered.append(list->item(i)->text());
+            EXPECT_EQ(chooser->windowTitle(), "Укажите книгу");
+            EXPECT_EQ(list->currentRow(), 0);
+            SaveShot(chooser, QStringLiteral("TSelBookForm_%1").arg(list->count()));
+            list->setCurrentRow(row);
+            if (doubleClick)
+                emit list->itemDoubleClicked(list->item(row));
+            else
+                chooser->findChild<QPushButton*>("OKBtn")->click();
+        });
+    };
+    answer(0, false);
+    form.findChild<QAction*>("PopExcel")->trigger();
+    EXPECT_EQ(offered, QStringList{"Новый файл"});
+    const QString path = work.File("books/Операции " + QDate::currentDate().toString("dd.MM.yyyy") + ".xlsx");
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_TRUE(QFile::exists(path));
+
+    grid->clearSelection();
+    grid->selectionModel()->select(form.Model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    answer(1, true);
+    form.findChild<QAction*>("PopExcel")->trigger();
+    EXPECT_EQ(offered, (QStringList{"Новый файл", QFileInfo(path).fileName()}));
+    ASSERT_EQ(form.ExcelList().Books().size(), 1u);
+    const XlsxBook& book = form.ExcelList().Books()[0]->book;
+    EXPECT_EQ(book.LastRow(), 5);
+    EXPECT_EQ(book.Text(5, 2), "5002");
+    EXPECT_EQ(opened.size(), 2);
+
+    // Cancelling writes nothing.
+    QTimer::singleShot(0, [] {
+        if (auto* chooser = qobject_cast<TSelBookForm*>(QApplication::activeModalWidget()))
+            chooser->findChild<QPushButton*>("CancelBtn")->click();
+    });
+    form.findChild<QAction*>("PopExcel")->trigger();
+    EXPECT_EQ(book.LastRow(), 5);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(dialogs.Done());
+    SaveShot(&form, QStringLiteral("TOpersForm_excel"));
 }
 } // namespace
