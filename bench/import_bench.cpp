@@ -24,6 +24,17 @@ long PeakKilobytes()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// User and system time of the process: on a shared machine the wall clock also counts the other programs.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,12 +66,14 @@ int main(int argc, char** argv)
             arguments << QStringLiteral("--no-control");
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = CpuSeconds();
         const int code = RunMirtaTool(arguments, out, err);
         out.flush();
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        std::printf("mirta-tool import%s: %d records in %.2f s (%.0f records/s), exit %d, %lld lines, "
-                    "peak memory %ld KB\n",
-                    control ? "" : " --no-control", records, seconds, records / seconds, code,
+        const double cpu = CpuSeconds() - cpuBefore;
+        std::printf("mirta-tool import%s: %d records in %.2f s (%.0f records/s; CPU %.2f s, %.0f records per CPU "
+                    "second), exit %d, %lld lines, peak memory %ld KB\n",
+                    control ? "" : " --no-control", records, seconds, records / seconds, cpu, records / cpu, code,
                     static_cast<long long>(output.count(u'\n')), PeakKilobytes());
         err.flush();
         if (!errors.isEmpty())

@@ -170,6 +170,7 @@ TableCursor::TableCursor(KeyedStore& store, const QString& table, bool readOnly)
         columns.append(Quote(m_Def->fields[i].name));
     }
     m_IdIndex = FieldIndex(QStringLiteral("ID"));
+    m_TableSlot = m_Store.TableSlot(m_Def->name);
     const QString quotedTable = Quote(m_Def->name);
     m_SelectSql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quotedTable);
     m_SqlById = m_SelectSql + QLatin1String(" WHERE \"ID\" = ?");
@@ -197,6 +198,9 @@ TableCursor::~TableCursor() = default;
 
 int TableCursor::FieldIndex(const QString& name) const
 {
+    // Callers nearly always spell the name as the dictionary does; only other spellings pay for the case folding.
+    if (const auto found = m_FieldIndex.constFind(name); found != m_FieldIndex.cend())
+        return *found;
     return m_FieldIndex.value(name.toUpper(), -1);
 }
 
@@ -311,6 +315,37 @@ QVariant TableCursor::Normalize(int index, const QVariant& value) const
     }
     }
     return value;
+}
+
+bool TableCursor::IsCurrent() const
+{
+    return m_HasRecord && m_Store.IsCurrent(m_Stamp, m_TableSlot);
+}
+
+bool TableCursor::ReadsBackAsWritten(int index, const QVariant& value) const
+{
+    switch (FieldAt(index).type) {
+    case FieldType::Text: {
+        // Stored as UTF-8, which has no form for a lone surrogate.
+        const auto* text = static_cast<const QString*>(value.constData());
+        return value.typeId() == QMetaType::QString && text->isValidUtf16();
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        // SQLite keeps a whole REAL as an integer, which reads back without the sign of a zero.
+        const double number = value.toDouble();
+        return !(number == 0.0 && std::signbit(number));
+    }
+    case FieldType::Date: {
+        // The store's text holds four-digit years.
+        const int year = value.toDate().year();
+        return year >= 1 && year <= 9999;
+    }
+    case FieldType::Int16:
+    case FieldType::Int32:
+        return true;
+    }
+    return false;
 }
 
 void TableCursor::RequireWritable(const char* operation) const
@@ -576,6 +611,7 @@ void TableCursor::ReadRow(const Statement& statement)
 {
     ReadRow(statement, m_Values);
     m_HasRecord = true;
+    m_Stamp = m_Store.Stamp();
 }
 
 void TableCursor::ReadRow(const Statement& statement, Record& into) const
@@ -606,6 +642,7 @@ void TableCursor::ClearPosition()
 {
     m_HasRecord = false;
     m_Values = m_EmptyRecord;
+    m_Stamp = 0;
 }
 
 QString TableCursor::SeekSql(Direction direction, const char* op, int compareCount) const
@@ -698,12 +735,14 @@ bool TableCursor::SeekFromCurrent(Direction direction)
         m_AheadNext = 0;
         if (ReadAfter(direction, values, kReadAhead, &m_Ahead) == 0)
             return false;
+        m_AheadStamp = m_Store.Stamp();
         m_AheadDirection = direction;
         m_AheadChanges = changes;
         m_AheadView = m_ViewGeneration;
     }
     m_Values = std::move(m_Ahead[m_AheadNext++]);
     m_HasRecord = true;
+    m_Stamp = m_AheadStamp;
     m_AheadFrom = Bookmark();
     return true;
 }
@@ -773,6 +812,7 @@ bool TableCursor::FindKey(const QVariantList& values)
         throw StoreError(QStringLiteral("Неверный ключ поиска для индекса \"%1\".").arg(IndexFieldNames()));
     const std::vector<QVariant> before = m_Values;
     const bool hadRecord = m_HasRecord;
+    const quint64 stampBefore = m_Stamp;
     if (!SeekKey("=", values))
         return false;
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -780,6 +820,7 @@ bool TableCursor::FindKey(const QVariantList& values)
         if (m_Values[static_cast<size_t>(index)] != Normalize(index, values[i])) {
             m_Values = before; // not found: the cursor stays where it was
             m_HasRecord = hadRecord;
+            m_Stamp = stampBefore;
             return false;
         }
     }
@@ -900,7 +941,7 @@ bool TableCursor::LoadById(qint64 id)
 
 void TableCursor::Refresh()
 {
-    if (m_State != State::Browse || !m_HasRecord)
+    if (m_State != State::Browse || !m_HasRecord || IsCurrent())
         return;
     if (!LoadById(Bookmark()))
         First();
@@ -915,7 +956,9 @@ bool TableCursor::GotoBookmark(qint64 id)
 {
     if (m_State != State::Browse)
         Cancel();
-    if (id <= 0 || !LoadById(id))
+    if (id <= 0)
+        return false;
+    if (!(id == Bookmark() && IsCurrent()) && !LoadById(id))
         return false;
     m_Bof = m_Eof = false;
     return true;
@@ -930,7 +973,9 @@ void TableCursor::Append()
         Cancel();
     m_Saved = m_Values;
     m_SavedHasRecord = m_HasRecord;
+    m_SavedStamp = m_Stamp;
     m_Values = m_EmptyRecord;
+    m_Stamp = 0;
     m_State = State::Insert;
 }
 
@@ -942,10 +987,13 @@ void TableCursor::Edit()
     if (!m_HasRecord)
         throw StoreError(QStringLiteral("В таблице \"%1\" нет текущей записи.").arg(TableName()));
     const qint64 id = Bookmark();
-    if (!LoadById(id))
+    // The values edited are those stored, unless the store says the record held here still is.
+    if (!IsCurrent() && !LoadById(id))
         throw StoreError(QStringLiteral("Запись %1 таблицы \"%2\" удалена.").arg(id).arg(TableName()));
     m_Saved = m_Values;
     m_SavedHasRecord = true;
+    m_SavedStamp = m_Stamp;
+    m_Stamp = 0; // the values held now are being changed
     m_EditId = id;
     m_State = State::Edit;
 }
@@ -956,27 +1004,33 @@ void TableCursor::Cancel()
         return;
     m_Values = m_Saved;
     m_HasRecord = m_SavedHasRecord;
+    m_Stamp = m_SavedStamp;
     m_State = State::Browse;
 }
 
 void TableCursor::Post()
 {
     RequireEditing();
+    bool exact = true;
     if (m_State == State::Insert) {
         const bool autoId = m_Values[static_cast<size_t>(m_IdIndex)].toLongLong() == 0;
         Statement statement = m_Store.Prepare(autoId ? m_SqlInsertAutoId : m_SqlInsert);
         int position = 1;
         for (int i = 0; i < FieldCount(); ++i) {
-            if (!(autoId && i == m_IdIndex))
+            if (!(autoId && i == m_IdIndex)) {
                 BindTyped(statement, position++, i, m_Values[static_cast<size_t>(i)]);
+                exact = exact && ReadsBackAsWritten(i, m_Values[static_cast<size_t>(i)]);
+            }
         }
         statement.Step();
         if (autoId)
             m_Values[static_cast<size_t>(m_IdIndex)] = m_Store.LastInsertId();
     } else {
         Statement statement = m_Store.Prepare(m_SqlUpdate);
-        for (int i = 0; i < FieldCount(); ++i)
+        for (int i = 0; i < FieldCount(); ++i) {
             BindTyped(statement, i + 1, i, m_Values[static_cast<size_t>(i)]);
+            exact = exact && ReadsBackAsWritten(i, m_Values[static_cast<size_t>(i)]);
+        }
         statement.BindInt(FieldCount() + 1, m_EditId);
         statement.Step();
         if (m_Store.LastChanges() == 0)
@@ -984,6 +1038,8 @@ void TableCursor::Post()
     }
     m_State = State::Browse;
     m_HasRecord = true;
+    // What was written is what a read would give: the next Edit or GotoBookmark in this transaction need not read.
+    m_Stamp = exact ? m_Store.Stamp() : 0;
     m_Bof = m_Eof = false;
 }
 

@@ -175,6 +175,10 @@ private:
     void ReadRow(const Statement& statement, Record& into) const;
     bool LoadById(qint64 id);
     void ClearPosition();
+    // The current record is the one the store holds (see KeyedStore::Stamp), so it need not be read again.
+    bool IsCurrent() const;
+    // Whether the value reads back from the store exactly as it is held here.
+    bool ReadsBackAsWritten(int index, const QVariant& value) const;
 
     KeyedStore& m_Store;
     const TableDef* m_Def;
@@ -221,6 +225,11 @@ private:
     quint64 m_AheadView = 0;
     qint64 m_AheadFrom = 0;
     quint64 m_ViewGeneration = 0;
+
+    int m_TableSlot = 0;
+    quint64 m_Stamp = 0;      // when the current record was read or written, for IsCurrent
+    quint64 m_SavedStamp = 0; // that of m_Saved
+    quint64 m_AheadStamp = 0; // that of the records read ahead
 
     std::vector<QVariant> m_Values;
     std::vector<QVariant> m_Saved; // the record before Append or Edit, for Cancel
