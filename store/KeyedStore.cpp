@@ -134,6 +134,10 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
         store->Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         // Fewer checkpoints: each one syncs the database file, which is what a run of single-message saves waits on.
         store->Exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+        // A write inside a savepoint keeps the pages it changes in a statement journal, a temporary file that
+        // every transaction would create, write and delete again; in memory it costs no system calls. Nothing of
+        // it outlives the transaction, so a crash loses nothing that a file would have kept.
+        store->Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
         store->EnsureSchema();
     } catch (const StoreError& error) {
         throw StoreError(QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2")

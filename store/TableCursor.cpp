@@ -485,6 +485,7 @@ void TableCursor::RebuildSql()
     m_SqlLast = SeekSql(Direction::Backward, "", 0);
     m_SqlNextLevels.clear();
     m_SqlPriorLevels.clear();
+    m_SqlSeekKey.clear();
     for (int level = 0; level < orderSize; ++level) {
         m_SqlNextLevels.append(LevelSql(Direction::Forward, level));
         m_SqlPriorLevels.append(LevelSql(Direction::Backward, level));
@@ -761,7 +762,11 @@ bool TableCursor::SeekKey(const char* op, const QVariantList& values)
     QVariantList normalized;
     for (qsizetype i = 0; i < values.size(); ++i)
         normalized.append(Normalize(m_OrderIndexes[static_cast<size_t>(i)], values[i]));
-    return Seek(SeekSql(Direction::Forward, op, static_cast<int>(values.size())), normalized);
+    // A lookup by key is what the organisations list does for every participant saved: its text is built once.
+    QString& sql = m_SqlSeekKey[{std::string(op), static_cast<int>(values.size())}];
+    if (sql.isEmpty())
+        sql = SeekSql(Direction::Forward, op, static_cast<int>(values.size()));
+    return Seek(sql, normalized);
 }
 
 void TableCursor::First()
@@ -971,7 +976,7 @@ void TableCursor::Append()
     RequireWritable("добавление");
     if (m_State != State::Browse)
         Cancel();
-    m_Saved = m_Values;
+    m_Saved.swap(m_Values);
     m_SavedHasRecord = m_HasRecord;
     m_SavedStamp = m_Stamp;
     m_Values = m_EmptyRecord;

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 class KeyedStore;
@@ -207,6 +210,7 @@ private:
     QString m_SqlLast;
     QStringList m_SqlNextLevels; // one statement per level of the key, see ReadAfter
     QStringList m_SqlPriorLevels;
+    std::map<std::pair<std::string, int>, QString> m_SqlSeekKey; // FindKey and FindNearest: operator, key fields
     QString m_SqlCount;
     QString m_SqlExists;
     QString m_SqlBlockOffset;
