@@ -1030,6 +1030,17 @@ void TableCursor::Post()
         statement.Step();
         if (autoId)
             m_Values[static_cast<size_t>(m_IdIndex)] = m_Store.LastInsertId();
+    } else if (m_Store.IsCurrent(m_SavedStamp, m_TableSlot)) {
+        // The record edited is still the one stored, so the fields left as they were need not be written: an
+        // update of all of them binds every value again and rewrites every index entry of the record.
+        std::vector<int> changed;
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (m_Values[static_cast<size_t>(i)] != m_Saved[static_cast<size_t>(i)])
+                changed.push_back(i);
+            exact = exact && ReadsBackAsWritten(i, m_Values[static_cast<size_t>(i)]);
+        }
+        if (!changed.empty())
+            UpdateFields(changed);
     } else {
         Statement statement = m_Store.Prepare(m_SqlUpdate);
         for (int i = 0; i < FieldCount(); ++i) {
@@ -1046,6 +1057,33 @@ void TableCursor::Post()
     // What was written is what a read would give: the next Edit or GotoBookmark in this transaction need not read.
     m_Stamp = exact ? m_Store.Stamp() : 0;
     m_Bof = m_Eof = false;
+}
+
+void TableCursor::UpdateFields(const std::vector<int>& fields)
+{
+    // Many changes go the way of the update of every field, whose statement is shared; the statements of a few
+    // fields are kept per set of fields, which a run of saves of the same kind repeats.
+    if (fields.size() * 2 > static_cast<size_t>(FieldCount())) {
+        Statement statement = m_Store.Prepare(m_SqlUpdate);
+        for (int i = 0; i < FieldCount(); ++i)
+            BindTyped(statement, i + 1, i, m_Values[static_cast<size_t>(i)]);
+        statement.BindInt(FieldCount() + 1, m_EditId);
+        statement.Step();
+        return;
+    }
+    QString& sql = m_SqlUpdateFields[fields];
+    if (sql.isEmpty()) {
+        QStringList assignments;
+        for (int i : fields)
+            assignments.append(Quote(FieldAt(i).name) + QLatin1String("=?"));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(Quote(TableName()), assignments.join(u','));
+    }
+    Statement statement = m_Store.Prepare(sql);
+    int position = 1;
+    for (int i : fields)
+        BindTyped(statement, position++, i, m_Values[static_cast<size_t>(i)]);
+    statement.BindInt(position, m_EditId);
+    statement.Step();
 }
 
 void TableCursor::Delete()

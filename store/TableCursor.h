@@ -177,6 +177,8 @@ private:
     void ReadRow(const Statement& statement);
     void ReadRow(const Statement& statement, Record& into) const;
     bool LoadById(qint64 id);
+    // Writes these fields of the record being edited, which the store still holds as it was read.
+    void UpdateFields(const std::vector<int>& fields);
     void ClearPosition();
     // The current record is the one the store holds (see KeyedStore::Stamp), so it need not be read again.
     bool IsCurrent() const;
@@ -205,6 +207,7 @@ private:
     QString m_SqlInsertAutoId;
     QString m_SqlUpdate;
     QString m_SqlDelete;
+    std::map<std::vector<int>, QString> m_SqlUpdateFields; // by the fields written
     // Statements of the current key order, range and filter, built again when those change.
     QString m_SqlFirst;
     QString m_SqlLast;
