@@ -1,5 +1,6 @@
 #include "store/KeyedStore.h"
 
+#include "store/GatheredWalVfs.h"
 #include "store/StoreError.h"
 #include "store/TableDictionary.h"
 
@@ -154,7 +155,7 @@ std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const Q
     std::unique_ptr<KeyedStore> store(new KeyedStore(fileName));
     // A connection is used by the thread that opened it alone (the loader thread reads files, never the store), so
     // SQLite need not lock it around every call.
-    if (sqlite3_open_v2(path.constData(), &store->m_Db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.constData(), &store->m_Db, flags | SQLITE_OPEN_NOMUTEX, GatheredWalVfs()) != SQLITE_OK)
         store->Fail(QStringLiteral("Не удалось открыть базу данных \"%1\"").arg(store->m_FileName));
     sqlite3_extended_result_codes(store->m_Db, 1);
     KeyedStore* self = store.get();
