@@ -225,18 +225,21 @@ void KeyedStore::Exec(const QString& sql)
 {
     // Whatever it does (a table emptied at once, a savepoint rolled back, a schema change) passes the update hook by.
     Invalidate();
-    ExecSavepoint(sql);
-    Invalidate();
-}
-
-void KeyedStore::ExecSavepoint(const QString& sql)
-{
     char* error = nullptr;
-    if (sqlite3_exec(m_Db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_Db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    Invalidate();
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_Db));
         sqlite3_free(error);
         throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(message));
     }
+}
+
+void KeyedStore::ExecSavepoint(const QString& sql)
+{
+    // Two or four of these per saved message: prepared once, like the cursors' statements.
+    Statement statement = Prepare(sql);
+    statement.Step();
 }
 
 Statement KeyedStore::Prepare(const QString& sql)
