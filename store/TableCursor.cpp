@@ -247,6 +247,12 @@ QVariant TableCursor::Normalize(int index, const QVariant& value) const
     if (!value.isValid() || value.isNull())
         return EmptyValue(index);
     const bool isText = value.typeId() == QMetaType::QString;
+    if (isText && field.type == FieldType::Text) {
+        // Most values are texts that fit their field as they are: kept without a copy.
+        const auto& text = *static_cast<const QString*>(value.constData());
+        if ((field.width <= 0 || text.size() <= field.width) && (text.isEmpty() || text.back() != u' '))
+            return value;
+    }
     switch (field.type) {
     case FieldType::Text: {
         QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("dd.MM.yyyy"))
