@@ -1,6 +1,7 @@
 // `mirta-tool import` of a day's worth of operations: a 10,000-record operation file in the exchange layout
 // imported into a fresh database, once without the control and once with it (3,000-bank directory and
-// 15,000-party terrorist list loaded from their files). Prints records per second and the peak memory.
+// 15,000-party terrorist list loaded from their files). Prints records per second, by the wall clock and per
+// second of the process's own CPU time, and the peak memory.
 //
 //   import_bench [RECORDS]
 
