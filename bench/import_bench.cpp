@@ -1,6 +1,7 @@
 // `mirta-tool import` of a day's worth of operations: a 10,000-record operation file in the exchange layout
 // imported into a fresh database, once without the control and once with it (3,000-bank directory and
-// 15,000-party terrorist list loaded from their files). Prints records per second and the peak memory.
+// 15,000-party terrorist list loaded from their files). Prints records per second, by the wall clock and per
+// second of the process's own CPU time, and the peak memory.
 //
 //   import_bench [RECORDS]
 
@@ -23,6 +24,17 @@ long PeakKilobytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// User and system time of the process: on a shared machine the wall clock also counts the other programs.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 } // namespace
 
@@ -55,12 +67,14 @@ int main(int argc, char** argv)
             arguments << QStringLiteral("--no-control");
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = CpuSeconds();
         const int code = RunMirtaTool(arguments, out, err);
         out.flush();
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        std::printf("mirta-tool import%s: %d records in %.2f s (%.0f records/s), exit %d, %lld lines, "
-                    "peak memory %ld KB\n",
-                    control ? "" : " --no-control", records, seconds, records / seconds, code,
+        const double cpu = CpuSeconds() - cpuBefore;
+        std::printf("mirta-tool import%s: %d records in %.2f s (%.0f records/s; CPU %.2f s, %.0f records per CPU "
+                    "second), exit %d, %lld lines, peak memory %ld KB\n",
+                    control ? "" : " --no-control", records, seconds, records / seconds, cpu, records / cpu, code,
                     static_cast<long long>(output.count(u'\n')), PeakKilobytes());
         err.flush();
         if (!errors.isEmpty())

@@ -27,15 +27,21 @@ bool IsOwnField(const QString& name)
                                   QStringLiteral("IDU2"), QStringLiteral("IDU3"), QStringLiteral("IDU4")};
     return kOwn.contains(name);
 }
+
+// The place of the field of exactly this name, -1 when the table has none.
+int FieldPosition(const TableDef& table, const QString& name)
+{
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+        if (table.fields[i].name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 } // namespace
 
 bool ImportMapping::HasField(const TableDef& table, const QString& name)
 {
-    for (const FieldDef& field : table.fields) {
-        if (field.name == name)
-            return true;
-    }
-    return false;
+    return FieldPosition(table, name) >= 0;
 }
 
 ImportMapping::ImportMapping(const DbfFile& file)
@@ -53,8 +59,8 @@ ImportMapping::ImportMapping(const DbfFile& file)
             || name == QLatin1String("ACTION"))
             continue;
         for (int table = 0; table < kTables; ++table) {
-            if (HasField(Table(table), name)) {
-                m_Targets.push_back({i, table, name});
+            if (const int column = FieldPosition(Table(table), name); column >= 0) {
+                m_Targets.push_back({i, table, column});
                 break;
             }
         }
@@ -65,8 +71,8 @@ ImportMapping::ImportMapping(const DbfFile& file)
     for (int i = 0; i < file.FieldCount(); ++i) {
         const QString name = file.FieldName(i);
         const QString target = name == QLatin1String("MK") ? QStringLiteral("RESRV0") : name + u'0';
-        if (!IsOwnField(target) && HasField(payer, target))
-            m_Targets.push_back({i, 1, target});
+        if (const int column = FieldPosition(payer, target); column >= 0 && !IsOwnField(target))
+            m_Targets.push_back({i, 1, column});
     }
 }
 
@@ -76,7 +82,7 @@ void ImportMapping::ImportRecord(const DbfFile& file, const Tables& tables, bool
         TableCursor& message = *cursors[0];
         // A value that does not fit its field (a letter in a number, a date that is none) throws here.
         for (const Target& target : m_Targets)
-            cursors[static_cast<size_t>(target.table)]->Field(target.field).SetAsVariant(file.Value(target.fileField));
+            cursors[static_cast<size_t>(target.table)]->Field(target.column).SetAsVariant(file.Value(target.fileField));
         if (keepNumbers && m_NumberField >= 0)
             message.Field(QStringLiteral("NUMB_P")).SetAsVariant(file.Value(m_NumberField));
         else

@@ -42,8 +42,8 @@ private:
     struct Target
     {
         int fileField;
-        int table; // 0 the message table, 1 … 5 participants 0 … 4
-        QString field;
+        int table;  // 0 the message table, 1 … 5 participants 0 … 4
+        int column; // the field's place in its table, as its cursors number fields
     };
     std::vector<Target> m_Targets;
     bool m_Refusal = false;

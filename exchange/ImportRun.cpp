@@ -6,7 +6,6 @@
 #include "exchange/dbf/DbfFile.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"
-#include "store/MessageTables.h"
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
 
@@ -18,8 +17,6 @@ ImportRun::ImportRun(TableCursor& messages,
                      std::shared_ptr<const ControlDirectories> directories)
     : m_Store(messages.Store()), m_Messages(messages), m_Options(options)
 {
-    for (int n = 0; n < 5; ++n)
-        m_Participants[static_cast<size_t>(n)] = std::make_unique<TableCursor>(m_Store, ParticipantTable(n));
     m_Form = TForm2::CreateMessageObject(m_Messages, false, false);
     m_Form->SetControlOptions(options.controlOptions);
     m_Form->UseControlDirectories(std::move(directories));
@@ -60,9 +57,10 @@ ImportedRecord ImportRun::ImportCurrent(DbfFile& file, const ImportMapping& mapp
 {
     ImportedRecord result;
     needsCorrection = false;
+    // The participants go in through the message object's own cursors, which then hold them for LoadMessage.
     ImportMapping::Tables tables{m_Messages, {}};
     for (int n = 0; n < 5; ++n)
-        tables.participants[static_cast<size_t>(n)] = m_Participants[static_cast<size_t>(n)].get();
+        tables.participants[static_cast<size_t>(n)] = &m_Form->ParticipantCursor(n);
     KeyedStore::Transaction transaction(m_Store);
     try {
         mapping.ImportRecord(file, tables, m_Options.keepNumbers, Today());

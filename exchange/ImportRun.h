@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -92,7 +91,6 @@ private:
     KeyedStore& m_Store;
     TableCursor& m_Messages;
     ImportOptions m_Options;
-    std::array<std::unique_ptr<TableCursor>, 5> m_Participants;
     std::unique_ptr<TForm2> m_Form;
     qint64 m_Loaded = 0;
     int m_Files = 0;

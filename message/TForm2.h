@@ -107,6 +107,9 @@ public:
     TMCardDlg& MigrationCard(int participant) { return m_Cards[static_cast<size_t>(participant)]; }
 
     // --- the message ---
+    // The object's cursor on the table of participant n. A caller that writes a message's participants itself
+    // (the import) writes them through these, so that LoadMessage finds each record where it was written.
+    TableCursor& ParticipantCursor(int n) { return *m_Tables[static_cast<size_t>(n)]; }
     void ResetMessageObject();
     void LoadMessage();
     void InitNewMessage();

@@ -1,5 +1,6 @@
 #include "store/KeyedStore.h"
 
+#include "store/GatheredWalVfs.h"
 #include "store/StoreError.h"
 #include "store/TableDictionary.h"
 
@@ -66,8 +67,11 @@ void Statement::BindDouble(int index, double value)
 
 void Statement::BindText(int index, const QString& value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(m_Stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    if (m_Texts.empty())
+        m_Texts.reserve(static_cast<size_t>(sqlite3_bind_parameter_count(m_Stmt)));
+    // The bytes stay in m_Texts until the destructor has reset the statement; moving a QByteArray keeps its data.
+    const QByteArray& utf8 = m_Texts.emplace_back(value.toUtf8());
+    sqlite3_bind_text(m_Stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
 }
 
 bool Statement::Step()
@@ -131,6 +135,10 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
         store->Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         // Fewer checkpoints: each one syncs the database file, which is what a run of single-message saves waits on.
         store->Exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+        // A write inside a savepoint keeps the pages it changes in a statement journal, a temporary file that
+        // every transaction would create, write and delete again; in memory it costs no system calls. Nothing of
+        // it outlives the transaction, so a crash loses nothing that a file would have kept.
+        store->Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
         store->EnsureSchema();
     } catch (const StoreError& error) {
         throw StoreError(QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2")
@@ -141,10 +149,27 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
 
 std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const QByteArray& path, int flags)
 {
+    // Nobody asks SQLite how much memory it holds, and counting takes a global lock around every allocation. It can
+    // only be switched off before the library starts; when something else started it first, the counting stays.
+    [[maybe_unused]] static const bool memoryCountingOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     std::unique_ptr<KeyedStore> store(new KeyedStore(fileName));
-    if (sqlite3_open_v2(path.constData(), &store->m_Db, flags, nullptr) != SQLITE_OK)
+    // A connection is used by the thread that opened it alone (the loader thread reads files, never the store), so
+    // SQLite need not lock it around every call.
+    if (sqlite3_open_v2(path.constData(), &store->m_Db, flags | SQLITE_OPEN_NOMUTEX, GatheredWalVfs()) != SQLITE_OK)
         store->Fail(QStringLiteral("Не удалось открыть базу данных \"%1\"").arg(store->m_FileName));
     sqlite3_extended_result_codes(store->m_Db, 1);
+    KeyedStore* self = store.get();
+    sqlite3_update_hook(store->m_Db, &KeyedStore::RowChanged, self);
+    // The write lock goes with the transaction: afterwards another connection may write.
+    sqlite3_commit_hook(
+        store->m_Db,
+        [](void* p) {
+            static_cast<KeyedStore*>(p)->Invalidate();
+            return 0;
+        },
+        self);
+    sqlite3_rollback_hook(
+        store->m_Db, [](void* p) { static_cast<KeyedStore*>(p)->Invalidate(); }, self);
     sqlite3_create_function_v2(store->m_Db, "mirta_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                ContainsFunction, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(store->m_Db, 5000);
@@ -198,12 +223,23 @@ void KeyedStore::Fail(const QString& context) const
 
 void KeyedStore::Exec(const QString& sql)
 {
+    // Whatever it does (a table emptied at once, a savepoint rolled back, a schema change) passes the update hook by.
+    Invalidate();
     char* error = nullptr;
-    if (sqlite3_exec(m_Db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_Db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    Invalidate();
+    if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_Db));
         sqlite3_free(error);
         throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(message));
     }
+}
+
+void KeyedStore::ExecSavepoint(const QString& sql)
+{
+    // Two or four of these per saved message: prepared once, like the cursors' statements.
+    Statement statement = Prepare(sql);
+    statement.Step();
 }
 
 Statement KeyedStore::Prepare(const QString& sql)
@@ -219,6 +255,36 @@ Statement KeyedStore::Prepare(const QString& sql)
         }
     }
     return Statement(stmt, m_Db);
+}
+
+quint64 KeyedStore::Stamp()
+{
+    return sqlite3_txn_state(m_Db, "main") == SQLITE_TXN_WRITE ? ++m_Clock : 0;
+}
+
+int KeyedStore::TableSlot(const QString& table)
+{
+    const QByteArray name = table.toUtf8();
+    for (size_t slot = 0; slot < m_SlotTables.size(); ++slot) {
+        if (qstricmp(m_SlotTables[slot].constData(), name.constData()) == 0)
+            return static_cast<int>(slot);
+    }
+    m_SlotTables.push_back(name);
+    // Changes made before the slot existed were not noted: nothing stamped earlier counts.
+    m_TableChanged.push_back(++m_Clock);
+    return static_cast<int>(m_SlotTables.size() - 1);
+}
+
+void KeyedStore::RowChanged(void* self, int, const char*, const char* table, qint64)
+{
+    auto* store = static_cast<KeyedStore*>(self);
+    // Identifiers are case-blind in SQL; the hook names the table as it was created.
+    for (size_t slot = 0; slot < store->m_SlotTables.size(); ++slot) {
+        if (qstricmp(store->m_SlotTables[slot].constData(), table) == 0) {
+            store->m_TableChanged[slot] = ++store->m_Clock;
+            return;
+        }
+    }
 }
 
 qint64 KeyedStore::ChangeCount() const
@@ -312,7 +378,7 @@ void KeyedStore::EnsureTable(const TableDef& def)
 
 KeyedStore::Transaction::Transaction(KeyedStore& store) : m_Store(store)
 {
-    m_Store.Exec(QStringLiteral("SAVEPOINT mirta_%1").arg(m_Store.m_SavepointDepth));
+    m_Store.ExecSavepoint(QStringLiteral("SAVEPOINT mirta_%1").arg(m_Store.m_SavepointDepth));
     ++m_Store.m_SavepointDepth;
 }
 
@@ -321,10 +387,12 @@ KeyedStore::Transaction::~Transaction()
     if (m_Done)
         return;
     --m_Store.m_SavepointDepth;
+    // Records read or written since the savepoint may be gone; the rollback hook does not see a savepoint's.
+    m_Store.Invalidate();
     const QString name = QStringLiteral("mirta_%1").arg(m_Store.m_SavepointDepth);
     try {
-        m_Store.Exec(QStringLiteral("ROLLBACK TO %1").arg(name));
-        m_Store.Exec(QStringLiteral("RELEASE %1").arg(name));
+        m_Store.ExecSavepoint(QStringLiteral("ROLLBACK TO %1").arg(name));
+        m_Store.ExecSavepoint(QStringLiteral("RELEASE %1").arg(name));
     } catch (const StoreError&) {
         // Nothing more can be done in a destructor; SQLite has already rolled back on a hard failure.
     }
@@ -334,7 +402,8 @@ void KeyedStore::Transaction::Commit()
 {
     if (m_Done)
         return;
-    m_Store.Exec(QStringLiteral("RELEASE mirta_%1").arg(m_Store.m_SavepointDepth - 1));
+    // Releasing the outermost savepoint commits, which the commit hook notes.
+    m_Store.ExecSavepoint(QStringLiteral("RELEASE mirta_%1").arg(m_Store.m_SavepointDepth - 1));
     --m_Store.m_SavepointDepth;
     m_Done = true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +34,8 @@ public:
 private:
     sqlite3_stmt* m_Stmt;
     sqlite3* m_Db;
+    // The bound texts: SQLite reads them where they are until the statement is reset, instead of copying each.
+    std::vector<QByteArray> m_Texts;
 };
 
 // One SQLite database that holds every table of the program. Creates what the table dictionary lists and the
@@ -84,17 +88,40 @@ public:
     // Throws StoreError with SQLite's message for a failed call.
     [[noreturn]] void Fail(const QString& context) const;
 
+    // What lets a cursor keep a record it has read or written instead of reading it again. A stamp taken while
+    // this connection holds the write lock (in a transaction that has written) stays current until a row of the
+    // record's table changes, a savepoint is rolled back, the transaction ends or Exec runs a statement; no other
+    // connection can write meanwhile. Outside a write transaction Stamp() is 0, which is never current. Rows
+    // changed by statements from Prepare are seen; anything else that changes data goes through Exec.
+    quint64 Stamp();
+    // A number for a table, to ask IsCurrent about it.
+    int TableSlot(const QString& table);
+    bool IsCurrent(quint64 stamp, int tableSlot) const
+    {
+        return stamp > m_Epoch && stamp > m_TableChanged[static_cast<size_t>(tableSlot)];
+    }
+
 private:
     explicit KeyedStore(const QString& fileName);
     // A connection to `path` with `flags`, its first read done: a file that is no database fails here.
     static std::unique_ptr<KeyedStore> Connect(const QString& fileName, const QByteArray& path, int flags);
     void EnsureSchema();
     void EnsureTable(const TableDef& def);
+    // Runs a savepoint statement; unlike Exec it leaves the stamps alone (what rolls back says so itself).
+    void ExecSavepoint(const QString& sql);
+    // Every stamp taken so far stops being current.
+    void Invalidate() { m_Epoch = ++m_Clock; }
+    static void RowChanged(void* self, int operation, const char* database, const char* table, qint64 rowid);
 
     QString m_FileName;
     sqlite3* m_Db = nullptr;
     QHash<QString, sqlite3_stmt*> m_Statements;
     int m_SavepointDepth = 0;
+
+    quint64 m_Clock = 0;
+    quint64 m_Epoch = 0;                  // the clock at the last commit, rollback or Exec
+    std::vector<QByteArray> m_SlotTables; // the table of each slot, as SQLite names it to the update hook
+    std::vector<quint64> m_TableChanged;  // per slot: the clock at the last row change
 };
 
 // The column type and default of a dictionary field in SQL.

@@ -170,6 +170,7 @@ TableCursor::TableCursor(KeyedStore& store, const QString& table, bool readOnly)
         columns.append(Quote(m_Def->fields[i].name));
     }
     m_IdIndex = FieldIndex(QStringLiteral("ID"));
+    m_TableSlot = m_Store.TableSlot(m_Def->name);
     const QString quotedTable = Quote(m_Def->name);
     m_SelectSql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quotedTable);
     m_SqlById = m_SelectSql + QLatin1String(" WHERE \"ID\" = ?");
@@ -197,6 +198,9 @@ TableCursor::~TableCursor() = default;
 
 int TableCursor::FieldIndex(const QString& name) const
 {
+    // Callers nearly always spell the name as the dictionary does; only other spellings pay for the case folding.
+    if (const auto found = m_FieldIndex.constFind(name); found != m_FieldIndex.cend())
+        return *found;
     return m_FieldIndex.value(name.toUpper(), -1);
 }
 
@@ -243,6 +247,12 @@ QVariant TableCursor::Normalize(int index, const QVariant& value) const
     if (!value.isValid() || value.isNull())
         return EmptyValue(index);
     const bool isText = value.typeId() == QMetaType::QString;
+    if (isText && field.type == FieldType::Text) {
+        // Most values are texts that fit their field as they are: kept without a copy.
+        const auto& text = *static_cast<const QString*>(value.constData());
+        if ((field.width <= 0 || text.size() <= field.width) && (text.isEmpty() || text.back() != u' '))
+            return value;
+    }
     switch (field.type) {
     case FieldType::Text: {
         QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("dd.MM.yyyy"))
@@ -311,6 +321,37 @@ QVariant TableCursor::Normalize(int index, const QVariant& value) const
     }
     }
     return value;
+}
+
+bool TableCursor::IsCurrent() const
+{
+    return m_HasRecord && m_Store.IsCurrent(m_Stamp, m_TableSlot);
+}
+
+bool TableCursor::ReadsBackAsWritten(int index, const QVariant& value) const
+{
+    switch (FieldAt(index).type) {
+    case FieldType::Text: {
+        // Stored as UTF-8, which has no form for a lone surrogate.
+        const auto* text = static_cast<const QString*>(value.constData());
+        return value.typeId() == QMetaType::QString && text->isValidUtf16();
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        // SQLite keeps a whole REAL as an integer, which reads back without the sign of a zero.
+        const double number = value.toDouble();
+        return !(number == 0.0 && std::signbit(number));
+    }
+    case FieldType::Date: {
+        // The store's text holds four-digit years.
+        const int year = value.toDate().year();
+        return year >= 1 && year <= 9999;
+    }
+    case FieldType::Int16:
+    case FieldType::Int32:
+        return true;
+    }
+    return false;
 }
 
 void TableCursor::RequireWritable(const char* operation) const
@@ -450,6 +491,7 @@ void TableCursor::RebuildSql()
     m_SqlLast = SeekSql(Direction::Backward, "", 0);
     m_SqlNextLevels.clear();
     m_SqlPriorLevels.clear();
+    m_SqlSeekKey.clear();
     for (int level = 0; level < orderSize; ++level) {
         m_SqlNextLevels.append(LevelSql(Direction::Forward, level));
         m_SqlPriorLevels.append(LevelSql(Direction::Backward, level));
@@ -576,6 +618,7 @@ void TableCursor::ReadRow(const Statement& statement)
 {
     ReadRow(statement, m_Values);
     m_HasRecord = true;
+    m_Stamp = m_Store.Stamp();
 }
 
 void TableCursor::ReadRow(const Statement& statement, Record& into) const
@@ -606,6 +649,7 @@ void TableCursor::ClearPosition()
 {
     m_HasRecord = false;
     m_Values = m_EmptyRecord;
+    m_Stamp = 0;
 }
 
 QString TableCursor::SeekSql(Direction direction, const char* op, int compareCount) const
@@ -698,12 +742,14 @@ bool TableCursor::SeekFromCurrent(Direction direction)
         m_AheadNext = 0;
         if (ReadAfter(direction, values, kReadAhead, &m_Ahead) == 0)
             return false;
+        m_AheadStamp = m_Store.Stamp();
         m_AheadDirection = direction;
         m_AheadChanges = changes;
         m_AheadView = m_ViewGeneration;
     }
     m_Values = std::move(m_Ahead[m_AheadNext++]);
     m_HasRecord = true;
+    m_Stamp = m_AheadStamp;
     m_AheadFrom = Bookmark();
     return true;
 }
@@ -722,7 +768,11 @@ bool TableCursor::SeekKey(const char* op, const QVariantList& values)
     QVariantList normalized;
     for (qsizetype i = 0; i < values.size(); ++i)
         normalized.append(Normalize(m_OrderIndexes[static_cast<size_t>(i)], values[i]));
-    return Seek(SeekSql(Direction::Forward, op, static_cast<int>(values.size())), normalized);
+    // A lookup by key is what the organisations list does for every participant saved: its text is built once.
+    QString& sql = m_SqlSeekKey[{std::string(op), static_cast<int>(values.size())}];
+    if (sql.isEmpty())
+        sql = SeekSql(Direction::Forward, op, static_cast<int>(values.size()));
+    return Seek(sql, normalized);
 }
 
 void TableCursor::First()
@@ -773,6 +823,7 @@ bool TableCursor::FindKey(const QVariantList& values)
         throw StoreError(QStringLiteral("Неверный ключ поиска для индекса \"%1\".").arg(IndexFieldNames()));
     const std::vector<QVariant> before = m_Values;
     const bool hadRecord = m_HasRecord;
+    const quint64 stampBefore = m_Stamp;
     if (!SeekKey("=", values))
         return false;
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -780,6 +831,7 @@ bool TableCursor::FindKey(const QVariantList& values)
         if (m_Values[static_cast<size_t>(index)] != Normalize(index, values[i])) {
             m_Values = before; // not found: the cursor stays where it was
             m_HasRecord = hadRecord;
+            m_Stamp = stampBefore;
             return false;
         }
     }
@@ -900,7 +952,7 @@ bool TableCursor::LoadById(qint64 id)
 
 void TableCursor::Refresh()
 {
-    if (m_State != State::Browse || !m_HasRecord)
+    if (m_State != State::Browse || !m_HasRecord || IsCurrent())
         return;
     if (!LoadById(Bookmark()))
         First();
@@ -915,7 +967,9 @@ bool TableCursor::GotoBookmark(qint64 id)
 {
     if (m_State != State::Browse)
         Cancel();
-    if (id <= 0 || !LoadById(id))
+    if (id <= 0)
+        return false;
+    if (!(id == Bookmark() && IsCurrent()) && !LoadById(id))
         return false;
     m_Bof = m_Eof = false;
     return true;
@@ -928,9 +982,11 @@ void TableCursor::Append()
     RequireWritable("добавление");
     if (m_State != State::Browse)
         Cancel();
-    m_Saved = m_Values;
+    m_Saved.swap(m_Values);
     m_SavedHasRecord = m_HasRecord;
+    m_SavedStamp = m_Stamp;
     m_Values = m_EmptyRecord;
+    m_Stamp = 0;
     m_State = State::Insert;
 }
 
@@ -942,10 +998,13 @@ void TableCursor::Edit()
     if (!m_HasRecord)
         throw StoreError(QStringLiteral("В таблице \"%1\" нет текущей записи.").arg(TableName()));
     const qint64 id = Bookmark();
-    if (!LoadById(id))
+    // The values edited are those stored, unless the store says the record held here still is.
+    if (!IsCurrent() && !LoadById(id))
         throw StoreError(QStringLiteral("Запись %1 таблицы \"%2\" удалена.").arg(id).arg(TableName()));
     m_Saved = m_Values;
     m_SavedHasRecord = true;
+    m_SavedStamp = m_Stamp;
+    m_Stamp = 0; // the values held now are being changed
     m_EditId = id;
     m_State = State::Edit;
 }
@@ -956,27 +1015,44 @@ void TableCursor::Cancel()
         return;
     m_Values = m_Saved;
     m_HasRecord = m_SavedHasRecord;
+    m_Stamp = m_SavedStamp;
     m_State = State::Browse;
 }
 
 void TableCursor::Post()
 {
     RequireEditing();
+    bool exact = true;
     if (m_State == State::Insert) {
         const bool autoId = m_Values[static_cast<size_t>(m_IdIndex)].toLongLong() == 0;
         Statement statement = m_Store.Prepare(autoId ? m_SqlInsertAutoId : m_SqlInsert);
         int position = 1;
         for (int i = 0; i < FieldCount(); ++i) {
-            if (!(autoId && i == m_IdIndex))
+            if (!(autoId && i == m_IdIndex)) {
                 BindTyped(statement, position++, i, m_Values[static_cast<size_t>(i)]);
+                exact = exact && ReadsBackAsWritten(i, m_Values[static_cast<size_t>(i)]);
+            }
         }
         statement.Step();
         if (autoId)
             m_Values[static_cast<size_t>(m_IdIndex)] = m_Store.LastInsertId();
+    } else if (m_Store.IsCurrent(m_SavedStamp, m_TableSlot)) {
+        // The record edited is still the one stored, so the fields left as they were need not be written: an
+        // update of all of them binds every value again and rewrites every index entry of the record.
+        std::vector<int> changed;
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (m_Values[static_cast<size_t>(i)] != m_Saved[static_cast<size_t>(i)])
+                changed.push_back(i);
+            exact = exact && ReadsBackAsWritten(i, m_Values[static_cast<size_t>(i)]);
+        }
+        if (!changed.empty())
+            UpdateFields(changed);
     } else {
         Statement statement = m_Store.Prepare(m_SqlUpdate);
-        for (int i = 0; i < FieldCount(); ++i)
+        for (int i = 0; i < FieldCount(); ++i) {
             BindTyped(statement, i + 1, i, m_Values[static_cast<size_t>(i)]);
+            exact = exact && ReadsBackAsWritten(i, m_Values[static_cast<size_t>(i)]);
+        }
         statement.BindInt(FieldCount() + 1, m_EditId);
         statement.Step();
         if (m_Store.LastChanges() == 0)
@@ -984,7 +1060,36 @@ void TableCursor::Post()
     }
     m_State = State::Browse;
     m_HasRecord = true;
+    // What was written is what a read would give: the next Edit or GotoBookmark in this transaction need not read.
+    m_Stamp = exact ? m_Store.Stamp() : 0;
     m_Bof = m_Eof = false;
+}
+
+void TableCursor::UpdateFields(const std::vector<int>& fields)
+{
+    // Many changes go the way of the update of every field, whose statement is shared; the statements of a few
+    // fields are kept per set of fields, which a run of saves of the same kind repeats.
+    if (fields.size() * 2 > static_cast<size_t>(FieldCount())) {
+        Statement statement = m_Store.Prepare(m_SqlUpdate);
+        for (int i = 0; i < FieldCount(); ++i)
+            BindTyped(statement, i + 1, i, m_Values[static_cast<size_t>(i)]);
+        statement.BindInt(FieldCount() + 1, m_EditId);
+        statement.Step();
+        return;
+    }
+    QString& sql = m_SqlUpdateFields[fields];
+    if (sql.isEmpty()) {
+        QStringList assignments;
+        for (int i : fields)
+            assignments.append(Quote(FieldAt(i).name) + QLatin1String("=?"));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(Quote(TableName()), assignments.join(u','));
+    }
+    Statement statement = m_Store.Prepare(sql);
+    int position = 1;
+    for (int i : fields)
+        BindTyped(statement, position++, i, m_Values[static_cast<size_t>(i)]);
+    statement.BindInt(position, m_EditId);
+    statement.Step();
 }
 
 void TableCursor::Delete()

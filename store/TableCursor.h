@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 class KeyedStore;
@@ -174,7 +177,13 @@ private:
     void ReadRow(const Statement& statement);
     void ReadRow(const Statement& statement, Record& into) const;
     bool LoadById(qint64 id);
+    // Writes these fields of the record being edited, which the store still holds as it was read.
+    void UpdateFields(const std::vector<int>& fields);
     void ClearPosition();
+    // The current record is the one the store holds (see KeyedStore::Stamp), so it need not be read again.
+    bool IsCurrent() const;
+    // Whether the value reads back from the store exactly as it is held here.
+    bool ReadsBackAsWritten(int index, const QVariant& value) const;
 
     KeyedStore& m_Store;
     const TableDef* m_Def;
@@ -198,11 +207,13 @@ private:
     QString m_SqlInsertAutoId;
     QString m_SqlUpdate;
     QString m_SqlDelete;
+    std::map<std::vector<int>, QString> m_SqlUpdateFields; // by the fields written
     // Statements of the current key order, range and filter, built again when those change.
     QString m_SqlFirst;
     QString m_SqlLast;
     QStringList m_SqlNextLevels; // one statement per level of the key, see ReadAfter
     QStringList m_SqlPriorLevels;
+    std::map<std::pair<std::string, int>, QString> m_SqlSeekKey; // FindKey and FindNearest: operator, key fields
     QString m_SqlCount;
     QString m_SqlExists;
     QString m_SqlBlockOffset;
@@ -221,6 +232,11 @@ private:
     quint64 m_AheadView = 0;
     qint64 m_AheadFrom = 0;
     quint64 m_ViewGeneration = 0;
+
+    int m_TableSlot = 0;
+    quint64 m_Stamp = 0;      // when the current record was read or written, for IsCurrent
+    quint64 m_SavedStamp = 0; // that of m_Saved
+    quint64 m_AheadStamp = 0; // that of the records read ahead
 
     std::vector<QVariant> m_Values;
     std::vector<QVariant> m_Saved; // the record before Append or Edit, for Cancel

@@ -28,6 +28,26 @@ TEST(Dates, ParseDateTakesShortThenLongYearElseZeroDate)
         EXPECT_EQ(ParseDate(c.text), c.expected) << c.text;
 }
 
+TEST(Dates, StoreTextIsIsoAndReadsBack)
+{
+    struct Case
+    {
+        QDate date;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QDate(2024, 2, 29), "2024-02-29"},  {QDate(1, 1, 1), "0001-01-01"}, {QDate(987, 10, 5), "0987-10-05"},
+        {QDate(9999, 12, 31), "9999-12-31"}, {ZeroDate(), "1899-12-30"},     {QDate(), "1899-12-30"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DateToStoreText(c.date), QLatin1String(c.text)) << c.text;
+        EXPECT_EQ(DateFromStoreText(QLatin1String(c.text)), c.date.isValid() ? c.date : ZeroDate()) << c.text;
+    }
+    // Years the text cannot hold go through the general formatter as before.
+    EXPECT_EQ(DateToStoreText(QDate(10000, 1, 1)), QDate(10000, 1, 1).toString(Qt::ISODate));
+    EXPECT_EQ(DateToStoreText(QDate(-5, 1, 1)), QDate(-5, 1, 1).toString(Qt::ISODate));
+}
+
 TEST(Dates, EmptyDates)
 {
     EXPECT_EQ(ZeroDate(), QDate(1899, 12, 30));

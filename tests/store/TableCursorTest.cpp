@@ -6,6 +6,7 @@
 #include "store/TableCursor.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -462,6 +463,129 @@ TEST_F(TableCursorTest, TransactionKeepsAMessageWithItsParticipantsTogether)
         EXPECT_EQ(participant.RecordCount(), 1) << n;
         EXPECT_EQ(message.Field(QStringLiteral("IDU%1").arg(n)).AsInteger(), 1);
     }
+}
+
+// A cursor keeps the record it read or wrote in a transaction instead of reading it again; whatever may have
+// changed the record since must make it read again, or an edit would write old values back.
+TEST_F(TableCursorTest, AKeptRecordIsReadAgainAfterAnythingThatMayHaveChangedIt)
+{
+    // Record 1 as the store holds it: its text as given, and an edit of another field keeps that text.
+    auto expectStored = [&](TableCursor& kept, const char* text) {
+        ASSERT_TRUE(kept.GotoBookmark(1));
+        EXPECT_EQ(kept.Field("PRIM_1").AsString(), QLatin1String(text));
+        kept.Edit();
+        kept.Field("NUMB_P").SetAsInteger(kept.Field("NUMB_P").AsInteger() + 1);
+        kept.Post();
+        TableCursor reader(*store, kMessageTable, true);
+        ASSERT_TRUE(reader.GotoBookmark(1));
+        EXPECT_EQ(reader.Field("PRIM_1").AsString(), QLatin1String(text));
+        EXPECT_EQ(reader.Field("NUMB_P").AsInteger(), kept.Field("NUMB_P").AsInteger());
+    };
+    auto changeText = [&](KeyedStore& through) {
+        TableCursor other(through, kMessageTable);
+        ASSERT_TRUE(other.GotoBookmark(1));
+        other.Edit();
+        other.Field("PRIM_1").SetAsString("changed");
+        other.Post();
+    };
+    auto secondConnection = [&] { return KeyedStore::Open(work.File("mirta.db")); };
+    // A write to another table: the transaction holds the write lock from here.
+    auto takeWriteLock = [&] {
+        TableCursor participant(*store, ParticipantTable(0));
+        participant.Append();
+        participant.Post();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(TableCursor& kept)> run;
+    };
+    const Case cases[] = {
+        {"another cursor in the same transaction",
+         [&](TableCursor& kept) {
+             KeyedStore::Transaction transaction(*store);
+             takeWriteLock();
+             ASSERT_TRUE(kept.GotoBookmark(1));
+             changeText(*store);
+             expectStored(kept, "changed");
+             transaction.Commit();
+         }},
+        {"another connection after the commit",
+         [&](TableCursor& kept) {
+             {
+                 KeyedStore::Transaction transaction(*store);
+                 takeWriteLock();
+                 ASSERT_TRUE(kept.GotoBookmark(1));
+                 transaction.Commit();
+             }
+             changeText(*secondConnection());
+             KeyedStore::Transaction transaction(*store);
+             takeWriteLock();
+             expectStored(kept, "changed");
+             transaction.Commit();
+         }},
+        {"another connection, read outside a transaction",
+         [&](TableCursor& kept) {
+             ASSERT_TRUE(kept.GotoBookmark(1));
+             changeText(*secondConnection());
+             expectStored(kept, "changed");
+         }},
+        {"a savepoint rolled back",
+         [&](TableCursor& kept) {
+             KeyedStore::Transaction outer(*store);
+             ASSERT_TRUE(kept.GotoBookmark(1));
+             kept.Edit();
+             kept.Field("PRIM_1").SetAsString("outer");
+             kept.Post();
+             {
+                 KeyedStore::Transaction inner(*store);
+                 kept.Edit();
+                 kept.Field("PRIM_1").SetAsString("inner");
+                 kept.Post();
+             }
+             expectStored(kept, "outer");
+             outer.Commit();
+         }},
+        {"the table emptied",
+         [&](TableCursor& kept) {
+             KeyedStore::Transaction transaction(*store);
+             takeWriteLock();
+             ASSERT_TRUE(kept.GotoBookmark(1));
+             TableCursor(*store, kMessageTable).EmptyTable();
+             EXPECT_FALSE(kept.GotoBookmark(1));
+             transaction.Commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableCursor(*store, kMessageTable).EmptyTable();
+        TableCursor seed(*store, kMessageTable);
+        seed.Append();
+        seed.Field("ID").SetAsInteger(1);
+        seed.Field("PRIM_1").SetAsString("first");
+        seed.Post();
+        TableCursor kept(*store, kMessageTable);
+        c.run(kept);
+    }
+}
+
+// A record written in a transaction is kept as written only when a read would give the same values.
+TEST_F(TableCursorTest, AWrittenRecordKeptIsWhatAReadGives)
+{
+    KeyedStore::Transaction transaction(*store);
+    TableCursor writer(*store, kMessageTable);
+    writer.Append();
+    writer.Field("PRIM_1").SetAsString(QStringLiteral("лишняя половина ") + QChar(0xD800)); // a lone surrogate
+    writer.Field("SUME").SetAsFloat(-0.0);
+    writer.Field("DATA").SetAsDate(QDate(12000, 1, 1)); // a year the stored text cannot hold
+    writer.Field("DESCR_1").SetAsString("обычный текст");
+    writer.Post();
+    ASSERT_TRUE(writer.GotoBookmark(writer.Bookmark()));
+    TableCursor reader(*store, kMessageTable, true);
+    ASSERT_TRUE(reader.GotoBookmark(writer.Bookmark()));
+    for (const char* field : {"PRIM_1", "SUME", "DATA", "DESCR_1"})
+        EXPECT_EQ(writer.Field(field).AsString(), reader.Field(field).AsString()) << field;
+    transaction.Commit();
 }
 
 TEST(KeyedStoreOpen, RefusesMissingFolderAndForeignFile)
