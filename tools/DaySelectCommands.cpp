@@ -52,7 +52,7 @@ public:
         if (buttons == BtnOk)
             return Answer::Ok;
         m_Asked = true;
-        if (caption == QLatin1String("Уже есть документы")) {
+        if (caption == QStringLiteral("Уже есть документы")) {
             m_Err << QStringLiteral("Ответ: Нет") << Qt::endl;
             return Answer::No;
         }
