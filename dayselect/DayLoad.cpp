@@ -196,6 +196,14 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     }
     SetDayCountDocs(m_Store, day, result.read);
     phase.End();
+    if (failure.isEmpty() && processDay) {
+        try {
+            processDay(day, result.read);
+        } catch (const StoreError& error) {
+            // The marks posted so far stay; the documents are loaded all the same, and the file is kept.
+            failure = error.Message();
+        }
+    }
     if (onDayLoaded)
         onDayLoaded(day);
 

@@ -35,6 +35,9 @@ public:
 
     explicit DayLoad(KeyedStore& store);
 
+    // Processes the loaded day by the rules (its documents read from the file as the bar's length), once the
+    // documents are in and before the closing message. Not called when the load stopped on an error.
+    std::function<void(const QDate& day, qint64 count)> processDay;
     // Called once a file is read, after the progress display ends and before the closing message: the window shows
     // the loaded day then.
     std::function<void(const QDate& day)> onDayLoaded;

@@ -7,12 +7,14 @@
 #include "common/Progress.h"
 #include "dayselect/DayDocuments.h"
 #include "dayselect/DayLoad.h"
+#include "dayselect/DayProcessor.h"
 #include "dayselect/DayTables.h"
 #include "dayselect/OperationsList.h"
 #include "dayselect/OpersItModel.h"
 #include "dayselect/TRulesForm.h"
 #include "dayselect/TSelBookForm.h"
 #include "dayselect/Transfer.h"
+#include "directories/DirectoryLoading.h"
 #include "message/TAddress.h"
 #include "store/TableCursor.h"
 
@@ -125,6 +127,13 @@ TOpersForm::TOpersForm(KeyedStore& store,
     m_ExcelList->chooseBook = [this](const QStringList& entries) { return TSelBookForm::Choose(this, entries); };
     // Without an application for the file type nothing opens; the book is in its folder all the same.
     m_ExcelList->openBook = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    // The rules' spreadsheet action: each run starts a new book, written and opened once the run is over.
+    writeRow = [this](TableCursor& marked, int row) {
+        if (row == 2)
+            m_ExcelList->ResetRowCounter();
+        m_ExcelList->WriteExcelRow(marked, false);
+    };
+    showRows = [this](int) { m_ExcelList->SaveBook(); };
     RestorePlacement(*this, kPlacement);
     const QByteArray columns = PlacementStore().value(kPlacement + QStringLiteral("/GridColumns")).toByteArray();
     if (!columns.isEmpty())
@@ -154,10 +163,9 @@ void TOpersForm::BuildWindow()
     tbDates->setMinimumWidth(110);
     m_DatesMenu = new QMenu(this);
     m_DatesMenu->setObjectName(QStringLiteral("DatesMenu"));
-    // Processing a day again comes with the rules' evaluation.
     QAction* recalc = m_DatesMenu->addAction(QStringLiteral("Обработать день повторно"));
     recalc->setObjectName(QStringLiteral("OnRecalc"));
-    recalc->setEnabled(false);
+    connect(recalc, &QAction::triggered, this, &TOpersForm::OnRecalc);
     QAction* clear = m_DatesMenu->addAction(QStringLiteral("Очистить день"));
     clear->setObjectName(QStringLiteral("OnClearDay"));
     connect(clear, &QAction::triggered, this, &TOpersForm::OnClearDay);
@@ -462,11 +470,45 @@ void TOpersForm::LoadFromABSClick()
             }
         });
         DayLoad load(m_Store);
+        load.processDay = [this](const QDate& day, qint64 count) { ProcessDay(day, count); };
         load.onDayLoaded = [this](const QDate& day) {
             m_Model->SetDetached(false);
             RefreshDays(day);
         };
         load.LoadFromABSClick(*m_Progress);
+    });
+}
+
+void TOpersForm::ProcessDay(const QDate& day, qint64 count)
+{
+    DayProcessor processor(m_Store, m_Rules);
+    processor.writeRow = writeRow;
+    processor.showRows = showRows;
+    processor.ProcessDay(day, count, *m_Progress);
+}
+
+void TOpersForm::OnRecalc()
+{
+    if (m_Busy)
+        return;
+    RunGuarded([this] {
+        const QDate day = SelectedDay();
+        if (!day.isValid() || IsDirectoryLoading(1))
+            return;
+        qint64 count = 0;
+        for (const LoadedDay& loaded : LoadedDays(m_Store)) {
+            if (loaded.date == day)
+                count = loaded.countDocs;
+        }
+        // The grid reads nothing while the marks are made again; it shows the day's new marks after, or what a
+        // run that stopped has left.
+        m_Model->SetDetached(true);
+        const auto refresh = qScopeGuard([this, day] {
+            m_Model->SetDetached(false);
+            RefreshDays(day);
+        });
+        ClearDayTotals(m_Store, day, *m_Progress);
+        ProcessDay(day, count);
     });
 }
 

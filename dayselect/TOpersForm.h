@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <memory>
 
 class KeyedStore;
@@ -47,9 +48,16 @@ public:
     // The enabled rules in the order of their IDs, read as the window opens and after the rule list closes.
     const std::vector<TRule>& Rules() const { return m_Rules; }
 
+    // The operations list of the rules' action 4 (see DayProcessor): a row per marked record, and the list shown
+    // after a run that wrote rows. They write into ExcelList(); a test may put others in their place.
+    std::function<void(TableCursor& marked, int row)> writeRow;
+    std::function<void(int rows)> showRows;
+
 public slots:
     // "Загрузить из АБС": a day file into the documents of its day, which becomes the selected day.
     void LoadFromABSClick();
+    // "Обработать день повторно": the selected day's marks cleared and made again by the enabled rules.
+    void OnRecalc();
     // "Очистить день": the selected day's documents, keys and marks.
     void OnClearDay();
     // "На отправку" (F2): the selected marked operations become messages of the register.
@@ -76,6 +84,8 @@ private:
     void SetBusy(bool busy);
     // The IDs of the selected rows, in the grid's order whatever the order of selecting.
     QList<qint64> SelectedOperations() const;
+    // The rules over the day's documents, the bar as long as `count`.
+    void ProcessDay(const QDate& day, qint64 count);
 
     KeyedStore& m_Store;
     TableCursor& m_Messages;

@@ -55,7 +55,19 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "  account, result 0 (in the list), -1 (not) or the position of the faulty item.\n"
                            "       mirta-tool rules [--workdir DIR]\n"
                            "  Lists the selection rules of the working folder's database: one JSON line per rule\n"
-                           "  with all its fields, in the order the rules are applied.\n";
+                           "  with all its fields, in the order the rules are applied.\n"
+                           "       mirta-tool rules export FILE.json [--workdir DIR]\n"
+                           "       mirta-tool rules import FILE.json [--replace] [--workdir DIR]\n"
+                           "  Writes the rules as a JSON array keyed by the rule table's field names, or adds a\n"
+                           "  file's rules (--replace: instead of the rules there) after checking every field and\n"
+                           "  account list; a fault names the rule and field, writes nothing and exits 1.\n"
+                           "       mirta-tool day FILE.dbf [--workdir DIR]\n"
+                           "       mirta-tool day --process-only YYYY-MM-DD [--workdir DIR]\n"
+                           "  Loads a day file of the accounting system as the operations window does (a day\n"
+                           "  already loaded without identifiers: the question answered \"Нет\") and processes\n"
+                           "  the day with the enabled rules, or processes a loaded day again with its marks\n"
+                           "  cleared first. Prints the day's marked documents in the grid's order, one JSON line\n"
+                           "  each; exit 1 when a question was answered or a record could not be copied.\n";
 
 int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
@@ -145,6 +157,8 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return AccountsCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("rules"))
         return RulesCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("day"))
+        return DayCommand(arguments.mid(1), out, err);
     err << kUsage;
     return 2;
 }

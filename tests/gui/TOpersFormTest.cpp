@@ -17,6 +17,7 @@
 #include "dayselect/OpersItModel.h"
 #include "dayselect/RuleTable.h"
 #include "dayselect/TSelBookForm.h"
+#include "dayselect/RuleTransfer.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 
@@ -189,16 +190,17 @@ TEST_F(TOpersFormTest, ShowsTheLatestDayWithItsMarkedOperations)
     form.Grid()->setCurrentIndex(model->index(0, 0));
     EXPECT_EQ(Text(form, "m_PRIM"), "возврат");
 
-    // The commands of the processing and the search that are still to come are there, disabled.
+    // The search, still to come, is there, disabled.
     for (const char* name : {"OnRules", "LoadFromABS"})
         ASSERT_TRUE(form.findChild<QPushButton*>(name)) << name;
     EXPECT_TRUE(form.findChild<QPushButton*>("OnRules")->isEnabled());
     EXPECT_EQ(form.findChild<QPushButton*>("LoadFromABS")->text(), "Загрузить из АБС");
-    for (const char* name : {"OnRecalc", "PopSearch"})
+    for (const char* name : {"PopSearch"})
         EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
     for (const char* name : {"PopSend", "PopExcel"})
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     EXPECT_TRUE(form.findChild<QAction*>("OnClearDay")->isEnabled());
+    EXPECT_TRUE(form.findChild<QAction*>("OnRecalc")->isEnabled());
     EXPECT_EQ(form.findChild<QAction*>("PopSend")->text(), "На отправку           F2");
 
     auto* pages = form.findChild<QTabWidget*>("Pages");
@@ -248,6 +250,53 @@ TEST_F(TOpersFormTest, LoadsADayFileAndClearsTheDay)
     EXPECT_EQ(form.Model()->rowCount(), 0);
     EXPECT_EQ(form.SelectedDay(), kDay.addDays(5));
     EXPECT_EQ(form.findChild<QTableWidget*>("tbDates")->rowCount(), 2);
+}
+
+TEST_F(TOpersFormTest, ProcessesALoadedDayAndProcessesItAgainFromNothing)
+{
+    ASSERT_EQ(ImportRules(*store, R"([{"Name": "Схожие", "Enable": 1, "EnRules": "000010000000000",
+                                       "Actions": "00100", "ActionPRIZ6001": "777"}])",
+                          false)
+                  .error,
+              QString());
+    WriteDayFile(work.File("day.dbf"), {{kDay, "A-1", "счет 15 от 01.02.2026"},
+                                        {kDay, "A-2", "по счету 15 от 01.02.2026"},
+                                        {kDay, "A-3", "счет 16 от 01.02.2026"}});
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    form.show();
+    dialogs.ExpectOpenFiles({work.File("day.dbf")});
+    dialogs.ExpectMessage("Загружено 3 новых операций.");
+    QTest::mouseClick(form.findChild<QPushButton*>("LoadFromABS"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Done());
+    OpersItModel* model = form.Model();
+    int prizColumn = -1;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->ColumnField(column) == "PRIZ6001")
+            prizColumn = column;
+    }
+    auto marks = [&] {
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0).data().toString() + u' ' + model->index(row, prizColumn).data().toString();
+        return rows;
+    };
+    // Two documents of one group, marked twice: the group of the second.
+    EXPECT_EQ(marks(), (QStringList{"2 777", "2 777"}));
+
+    // What was changed meanwhile goes; the marks come back as the rules make them.
+    {
+        TableCursor marked(*store, kOpersItTable);
+        ASSERT_TRUE(marked.GotoBookmark(1));
+        marked.Edit();
+        marked.Field("PRIZ6001").SetAsString("1");
+        marked.Field("Group").SetAsInteger(9);
+        marked.Post();
+    }
+    form.findChild<QAction*>("OnRecalc")->trigger();
+    EXPECT_EQ(marks(), (QStringList{"2 777", "2 777"}));
+    EXPECT_TRUE(form.findChild<QPushButton*>("LoadFromABS")->isEnabled());
+    EXPECT_TRUE(form.findChild<QProgressBar*>("ProgressBar")->isHidden());
 }
 
 TEST_F(TOpersFormTest, KeepsItsPlacement)

@@ -1,3 +1,4 @@
+#include "../dayselect/DayFile.h"
 #include "TempWorkDir.h"
 #include "ToolRun.h"
 #include "app/Settings.h"
@@ -80,5 +81,55 @@ TEST(DaySelectCommands, Rules)
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("{\"ID\": 2, \"Name\": \"Второе\"")));
 
     EXPECT_EQ(Tool({"rules", "--all"}).code, 2);
+}
+} // namespace
+
+namespace {
+TEST(DaySelectCommands, DayLoadsAndProcessesAndRulesTravelAsJson)
+{
+    ASSERT_EQ(BindCalcKey(QFileInfo(QStringLiteral(NUMTEXT_LIBRARY)).absolutePath()), QString());
+    TempWorkDir work;
+    work.Write(QStringLiteral("Mirta.ini"), QStringLiteral("[Bases]\nMirta=.\\\n"));
+    work.Write(QStringLiteral("rules.json"),
+               QStringLiteral(R"([{"Name": "Схожие", "Enable": 1, "EnRules": "000010000000000", "Actions": "10000",
+                                  "ActionVO": "6001"}])"));
+    ToolRun run = Tool({"rules", "import", work.File("rules.json"), "--workdir", work.Path()});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("{\"imported\": 1}\n"));
+    work.Write(QStringLiteral("bad.json"), QStringLiteral(R"([{"Name": "Плохое", "Debet": "40A"}])"));
+    run = Tool({"rules", "import", work.File("bad.json"), "--replace", "--workdir", work.Path()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Правило 1 («Плохое»), поле Debet"))) << run.err.toStdString();
+    run = Tool({"rules", "export", work.File("out.json"), "--workdir", work.Path()});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(work.Read(QStringLiteral("out.json")).contains(QStringLiteral("\"ActionVO\": \"6001\"")));
+
+    // Documents without identifiers: the second load of the day is asked about and answered "Нет".
+    const QDate day(2026, 3, 2);
+    const std::vector<DayDocument> documents = {{day, "", "счет 15 от 01.02.2026"}, {day, "", "счет 15 от 01.02.2026"}};
+    WriteDayFile(work.File("day.dbf"), documents);
+    run = Tool({"day", work.File("day.dbf"), "--workdir", work.Path()});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(),
+              "{\"id\": 1, \"absid\": \"\", \"group\": 2, \"for_date\": \"2026-03-02\", \"vo\": \"1001\", \"dop_v\": "
+              "\"6001\", \"priz6001\": \"\", \"descr\": \"\", \"terror_in\": 0, \"info\": \"\", \"color\": 0}\n"
+              "{\"id\": 2, \"absid\": \"\", \"group\": 2, \"for_date\": \"2026-03-02\", \"vo\": \"1001\", \"dop_v\": "
+              "\"6001\", \"priz6001\": \"\", \"descr\": \"\", \"terror_in\": 0, \"info\": \"\", \"color\": 0}\n");
+    EXPECT_FALSE(QFileInfo::exists(work.File("day.dbf")));
+
+    WriteDayFile(work.File("day.dbf"), documents);
+    run = Tool({"day", work.File("day.dbf"), "--workdir", work.Path()});
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Уже есть документы"))) << run.err.toStdString();
+    // Four documents of one number now: each marks a group of four, the last group is the fourth.
+    EXPECT_EQ(run.out.count(QStringLiteral("\"group\": 4")), 4) << run.out.toStdString();
+
+    run = Tool({"day", "--process-only", "2026-03-02", "--workdir", work.Path()});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.count(QStringLiteral("\"group\": 4")), 4) << run.out.toStdString();
+
+    EXPECT_EQ(Tool({"day", "--process-only", "2026-03-03", "--workdir", work.Path()}).code, 2);
+    EXPECT_EQ(Tool({"day", "--workdir", work.Path()}).code, 2);
+    EXPECT_EQ(Tool({"day", work.File("missing.dbf"), "--workdir", work.Path()}).code, 2);
 }
 } // namespace

@@ -1,0 +1,240 @@
+// Processing a day by the selection rules: a day of 100,000 payment documents (after an earlier day of 20,000, so
+// that the window of loaded days reaches back), ten rules that together use every condition, and a terrorist list of
+// 15,000 parties. Prints the time of the run, the time and count of each condition kind, what the run marked, and
+// the peak memory; then condition 15 done by evaluating every listed expression in turn on a sample of documents,
+// extrapolated to the run's count. The goal is under 30 seconds for the run, with memory that does not grow with
+// the day.
+//
+//   process_bench [DOCUMENTS]        run under /usr/bin/time -v for the whole process's peak RSS
+
+#include "common/Dialogs.h"
+#include "common/Progress.h"
+#include "control/TerrorExpression.h"
+#include "control/TerrorList.h"
+#include "dayselect/DayLoad.h"
+#include "dayselect/DayProcessor.h"
+#include "dayselect/RuleList.h"
+#include "dayselect/RuleTransfer.h"
+#include "exchange/dbf/DbfFile.h"
+#include "store/KeyedStore.h"
+
+#include "ExchangeLayout.h"
+#include "PartyGenerator.h"
+#include "PurposeGenerator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+class PrintedDialogs final : public Dialogs
+{
+public:
+    Answer Message(const QString& caption, const QString& text, MsgIcon, unsigned) override
+    {
+        if (caption != QStringLiteral("Загружено"))
+            std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        return Answer::No;
+    }
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QStringList OpenFiles(const FileRequest&) override { return {}; }
+    QString SaveFile(const FileRequest&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    Answer ShowErrorList(TErrorsDlg&) override { return Answer::Cancel; }
+};
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+const std::vector<PartyGenerator::Party>& Parties()
+{
+    static const std::vector<PartyGenerator::Party> parties = [] {
+        PartyGenerator generator(2026);
+        std::vector<PartyGenerator::Party> list;
+        for (int i = 0; i < 15000; ++i)
+            list.push_back(generator.MakeParty());
+        return list;
+    }();
+    return parties;
+}
+
+// A day of payments among 20,000 clients: one in ten repeats an earlier document's payer and recipient (the same
+// INN to the same account), one in twenty is the first operation on an account, one in two hundred names a listed
+// party somewhere.
+void WriteDay(const QString& path, const QDate& day, int documents, unsigned seed)
+{
+    const std::vector<DbfField> fields = ExchangeLayout();
+    QHash<QString, int> index;
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+        index.insert(fields[static_cast<size_t>(i)].name, i);
+    DbfFile::Create(path, fields);
+    auto file = DbfFile::Open({}, path, false);
+    PurposeGenerator purposes(seed);
+    PartyGenerator texts(seed + 1);
+    std::mt19937 random(seed + 2);
+    std::vector<std::pair<int, int>> pairs;
+    for (int r = 0; r < documents; ++r) {
+        file->Append();
+        auto text = [&](const QString& name, const QString& value) { file->SetString(index.value(name), value); };
+        QString purpose = purposes.MakePurpose();
+        if (random() % 200 == 0)
+            purpose += u' ' + texts.MakeText(Parties());
+        file->SetDate(index.value(QStringLiteral("DATA")), day);
+        text(QStringLiteral("AMR_R4"), QStringLiteral("%1-%2").arg(seed).arg(r));
+        text(QStringLiteral("VO"), QStringLiteral("1001"));
+        text(QStringLiteral("CURREN"), QStringLiteral("643"));
+        file->SetFloat(index.value(QStringLiteral("SUME")), 1000 + static_cast<double>(random() % 100000000) / 100);
+        text(QStringLiteral("PRIM_1"), purpose.left(254));
+        text(QStringLiteral("PRIM_2"), purpose.mid(254));
+        text(QStringLiteral("B_PAYER"), QString::number(random() % 3));
+        text(QStringLiteral("B_RECIP"), QString::number(random() % 3));
+        std::pair<int, int> clients(static_cast<int>(random() % 20000), static_cast<int>(random() % 20000));
+        if (!pairs.empty() && random() % 10 == 0)
+            clients = pairs[random() % pairs.size()];
+        pairs.push_back(clients);
+        for (const int n : {0, 3}) {
+            const QString d = QString::number(n);
+            const int client = n == 0 ? clients.first : clients.second;
+            file->SetInteger(index.value(QStringLiteral("TU") + d), 1 + client % 3);
+            text(QStringLiteral("NAMEU") + d, QStringLiteral("ООО \"Клиент номер %1\"").arg(client));
+            text(QStringLiteral("ND") + d, QStringLiteral("77%1").arg(client, 8, 10, QLatin1Char('0')));
+            text(QStringLiteral("ACC_B") + d, QStringLiteral("407028109%1").arg(client, 11, 10, QLatin1Char('0')));
+            text(QStringLiteral("BIK_B") + d, QStringLiteral("0445%1").arg(client % 1000, 5, 10, QLatin1Char('0')));
+            text(QStringLiteral("BIK_R") + d, random() % 20 == 0 ? QStringLiteral("1") : QString());
+            file->SetDate(index.value(QStringLiteral("GR") + d), QDate(2005, 1, 1).addDays(client % 7800));
+        }
+        if (random() % 200 == 0)
+            text(QStringLiteral("NAMEU0"), texts.MakeText(Parties()));
+        file->Post();
+    }
+    file->Close();
+}
+
+// Ten rules that between them check every condition, the grouping ones alone and together.
+const char* const kRules = R"([
+  {"Name": "1+5", "Enable": 1, "EnRules": "100010000000000", "Days": 3, "Actions": "10010", "ActionVO": "6001"},
+  {"Name": "2+6", "Enable": 1, "EnRules": "010001000000000", "Debet": "40702,40802-40807,^40817", "Sum1": 600000,
+   "Actions": "00100", "ActionPRIZ6001": "1101"},
+  {"Name": "3+4", "Enable": 1, "EnRules": "001100000000000", "Credit": "407", "Ground": "(займ|кредит)&^возврат",
+   "Actions": "01000", "ActionDESCR_1": "займ"},
+  {"Name": "7+9", "Enable": 1, "EnRules": "000000101000000", "OurPayer": 0, "Actions": "00001", "ActionColor": 255},
+  {"Name": "8+10", "Enable": 1, "EnRules": "000000010100000", "OurReceiver": 1, "Actions": "10000",
+   "ActionVO": "5003"},
+  {"Name": "11+12+6", "Enable": 1, "EnRules": "000001000011000", "TypePayer": 4, "TypeReceiver": 0, "Sum1": 100000,
+   "Actions": "00100", "ActionPRIZ6001": "1102"},
+  {"Name": "13", "Enable": 1, "EnRules": "000000000000100", "MonthReg": 6, "Actions": "00100",
+   "ActionPRIZ6001": "1103"},
+  {"Name": "14", "Enable": 1, "EnRules": "000000000000010", "FirstOp": 0, "Actions": "00100",
+   "ActionPRIZ6001": "1104"},
+  {"Name": "15", "Enable": 1, "EnRules": "000000000000001", "Actions": "00001", "ActionColor": 65280},
+  {"Name": "1+4+5+7", "Enable": 1, "EnRules": "100110100000000", "Days": 2, "Ground": "оплат|счет",
+   "Actions": "10000", "ActionVO": "7001"}
+])";
+
+const char* const kConditionNames[] = {
+    "marking",           "1 window",        "2 debit accounts",   "3 credit accounts",
+    "4 keywords",        "5 number+date",   "6 amount",           "7 INN to account",
+    "8 account to INN",  "9 payer ours",    "10 recipient ours",  "11 payer kind",
+    "12 recipient kind", "13 registration", "14 first operation", "15 terrorist list"};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    PrintedDialogs dialogs;
+    InstallDialogs(&dialogs);
+    const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir folder;
+    const QDir work(folder.path());
+    QDir::setCurrent(folder.path());
+    auto store = KeyedStore::Open(work.filePath(QStringLiteral("mirta.db")));
+    if (const RuleImportResult rules = ImportRules(*store, kRules, true); !rules.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(rules.error));
+        return 1;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<TerrorEntry> entries;
+    for (const PartyGenerator::Party& party : Parties())
+        entries.push_back({static_cast<int>(entries.size()), MakeTerrorExpression(party.name, party.type), party.name});
+    auto terror = std::make_shared<const TerrorList>(std::move(entries));
+    std::printf("terrorist list: %zu parties compiled in %.2f s\n", terror->Entries().size(),
+                static_cast<double>(timer.elapsed()) / 1000.0);
+
+    const QDate earlier(2026, 3, 2);
+    const QDate day(2026, 3, 3);
+    const QString path = work.filePath(QStringLiteral("day.dbf"));
+    WriteDay(path, earlier, documents / 5, 1);
+    DayLoad(*store).LoadFile(path, CurrentProgress());
+    WriteDay(path, day, documents, 2);
+    timer.restart();
+    const DayLoad::Result loaded = DayLoad(*store).LoadFile(path, CurrentProgress());
+    std::printf("loaded %lld documents in %.2f s (not counted below)\n", static_cast<long long>(loaded.read),
+                static_cast<double>(timer.elapsed()) / 1000.0);
+
+    const std::vector<TRule> rules = LoadRules(*store);
+    DayProcessor processor(*store, rules);
+    processor.UseTerrorList(terror);
+    int rows = 0;
+    processor.writeRow = [&](TableCursor&, int) { ++rows; };
+    DayProcessor::ConditionTimes times;
+    processor.MeasureConditions(&times);
+    const long before = PeakKilobytes();
+    const double cpuBefore = CpuSeconds();
+    timer.restart();
+    const DayProcessor::Totals totals = processor.ProcessDay(day, loaded.read, CurrentProgress());
+    const double seconds = static_cast<double>(timer.elapsed()) / 1000.0;
+    const double cpu = CpuSeconds() - cpuBefore;
+    std::printf("processed %lld documents by %zu rules: %.2f s wall, %.2f s processor; %lld marks, %d groups, %d "
+                "rows; peak RSS %ld KB before the run, %ld KB after\n",
+                static_cast<long long>(totals.documents), rules.size(), seconds, cpu,
+                static_cast<long long>(totals.marks), totals.groups, rows, before, PeakKilobytes());
+    std::printf("%-20s %12s %10s %12s\n", "condition", "evaluations", "seconds", "us each");
+    for (size_t n = 1; n <= 16; ++n) {
+        const size_t i = n % 16; // the marking last
+        const double spent = static_cast<double>(times.nanoseconds[i]) / 1e9;
+        const qint64 count = times.evaluations[i];
+        std::printf("%-20s %12lld %10.3f %12.2f\n", kConditionNames[i], static_cast<long long>(count), spent,
+                    count > 0 ? spent * 1e6 / static_cast<double>(count) : 0.0);
+    }
+
+    // Condition 15 the plain way: every expression evaluated in turn, on the texts the condition screens.
+    PurposeGenerator purposes(2);
+    PartyGenerator texts(3);
+    const int sample = 20;
+    qint64 plainNs = 0;
+    for (int i = 0; i < sample; ++i) {
+        const QString purpose = purposes.MakePurpose();
+        const QString payer = QStringLiteral("ООО \"Клиент номер %1\"").arg(i);
+        const QString recipient = texts.MakeText(Parties());
+        QElapsedTimer one;
+        one.start();
+        if (terror->FindByEvaluation(purpose) < 0 && terror->FindByEvaluation(payer) < 0)
+            terror->FindByEvaluation(recipient);
+        plainNs += one.nsecsElapsed();
+    }
+    const double perDocument = static_cast<double>(plainNs) / sample / 1e9;
+    std::printf("condition 15 by plain evaluation: %.3f s per document on %d documents; x %lld evaluations = %.0f s "
+                "(compiled: %.3f s)\n",
+                perDocument, sample, static_cast<long long>(times.evaluations[15]),
+                perDocument * static_cast<double>(times.evaluations[15]),
+                static_cast<double>(times.nanoseconds[15]) / 1e9);
+    return 0;
+}

@@ -1,0 +1,577 @@
+#include "dayselect/DayProcessor.h"
+
+#include "common/Dates.h"
+#include "common/ProgressPhase.h"
+#include "common/Text.h"
+#include "control/TerrorList.h"
+#include "dayselect/AccountList.h"
+#include "dayselect/DayDocuments.h"
+#include "dayselect/DayTables.h"
+#include "dayselect/KeyWordEvaluator.h"
+#include "dayselect/PurposeKeys.h"
+#include "store/KeyedStore.h"
+#include "store/TableCursor.h"
+
+#include <chrono>
+
+namespace {
+// Documents read from the day at a time: the marks written between two reads do not disturb a read by key.
+constexpr int kBlock = 256;
+
+// DOP_V holds 32 characters: a code of four more and its "," still fit after 27.
+constexpr qsizetype kDopVRoom = 27;
+
+QDate DateOf(const QVariant& value)
+{
+    const QDate date = value.toDate();
+    return date.isValid() ? date : ZeroDate();
+}
+
+// The year of a registration date that stands for none: empty fields and the exchange files' "no date".
+bool IsRegistration(const QDate& date)
+{
+    return date.isValid() && date.year() != 1899 && date.year() != 2099;
+}
+
+// Condition 11 and 12: the kind of person the rule asks for.
+bool KindMatches(int wanted, qint64 kind)
+{
+    switch (wanted) {
+    case 0:
+        return kind == 1;
+    case 1:
+        return kind == 2;
+    case 2:
+        return kind == 3;
+    case 3:
+        return kind == 1 || kind == 3;
+    case 4:
+        return kind == 2 || kind == 3;
+    case 5:
+        return kind == 1 || kind == 2;
+    case 6:
+        return kind == 4;
+    default:
+        return true;
+    }
+}
+
+// Condition 9 and 10: "наш" (0) wants our client or our bank, anything else one that is not ours.
+bool ClientMatches(int wanted, int mark)
+{
+    return wanted == 0 ? mark == 1 || mark == 2 : mark == 0;
+}
+
+// The members of every non-empty list, in the order of the first non-empty one, each once.
+std::vector<qint64> Intersection(const std::array<const std::vector<qint64>*, 3>& lists)
+{
+    std::vector<qint64> group;
+    const std::vector<qint64>* first = nullptr;
+    for (const std::vector<qint64>* list : lists) {
+        if (!list->empty()) {
+            first = list;
+            break;
+        }
+    }
+    if (!first)
+        return group;
+    for (const qint64 id : *first) {
+        bool everywhere = true;
+        for (const std::vector<qint64>* list : lists) {
+            if (!list->empty() && std::find(list->begin(), list->end(), id) == list->end())
+                everywhere = false;
+        }
+        if (everywhere && std::find(group.begin(), group.end(), id) == group.end())
+            group.push_back(id);
+    }
+    return group;
+}
+
+void AddOnce(std::vector<qint64>& list, qint64 id)
+{
+    if (std::find(list.begin(), list.end(), id) == list.end())
+        list.push_back(id);
+}
+
+// Times one condition when measuring.
+class ConditionClock
+{
+public:
+    ConditionClock(DayProcessor::ConditionTimes* times, int condition) : m_Times(times), m_Condition(condition)
+    {
+        if (m_Times)
+            m_Start = std::chrono::steady_clock::now();
+    }
+    ~ConditionClock()
+    {
+        if (!m_Times)
+            return;
+        m_Times->nanoseconds[static_cast<size_t>(m_Condition)] +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_Start).count();
+        ++m_Times->evaluations[static_cast<size_t>(m_Condition)];
+    }
+    ConditionClock(const ConditionClock&) = delete;
+    ConditionClock& operator=(const ConditionClock&) = delete;
+
+private:
+    DayProcessor::ConditionTimes* m_Times;
+    int m_Condition;
+    std::chrono::steady_clock::time_point m_Start;
+};
+} // namespace
+
+void AddOperationCode(QString& vo, QString& dopV, const QString& code)
+{
+    if (vo.contains(code, Qt::CaseInsensitive) || dopV.contains(code, Qt::CaseInsensitive))
+        return;
+    if (ZeroToEmpty(vo).isEmpty())
+        vo = code;
+    else if (ZeroToEmpty(dopV).isEmpty())
+        dopV = code;
+    else if (dopV.size() <= kDopVRoom)
+        dopV += u',' + code;
+}
+
+// What the conditions read of a document, and its whole record for the copy.
+struct DayProcessor::Document
+{
+    TableCursor::Record values;
+    qint64 id = 0;
+    QDate data;
+    QString purpose;
+    QString accB0, accB3, nd0, nd3, bikB0, bikB3, bikR0, bikR3, nameU0, nameU3;
+    double sume = 0;
+    int bPayer = 0;
+    int bRecip = 0;
+    qint64 tu0 = 0;
+    qint64 tu3 = 0;
+    QDate gr0, gr3;
+    // The purpose keys.
+    QString number;
+    QDate date;
+    // The terrorist-list hit, as far as condition 15 has looked.
+    int terrorIn = 0;
+    QString info;
+    bool screened = false;
+    int screenedKind = 0;
+    QString screenedName;
+};
+
+struct DayProcessor::Cursors
+{
+    explicit Cursors(KeyedStore& store)
+        : opers(store, QString::fromLatin1(kOpersTable), true), member(store, QString::fromLatin1(kOpersTable), true),
+          keys(store, QString::fromLatin1(kKeywordsTable), true),
+          byNumber(store, QString::fromLatin1(kKeywordsTable), true),
+          byPayer(store, QString::fromLatin1(kKeywordsTable), true),
+          byRecipient(store, QString::fromLatin1(kKeywordsTable), true),
+          marked(store, QString::fromLatin1(kOpersItTable))
+    {
+        opers.SetIndexFieldNames(QStringLiteral("DATA"));
+        keys.SetIndexFieldNames(QStringLiteral("IDDOC"));
+        byNumber.SetIndexFieldNames(QStringLiteral("Number;Date;DateOper"));
+        byPayer.SetIndexFieldNames(QStringLiteral("ND0;BIK_B3;Credit;DateOper"));
+        byRecipient.SetIndexFieldNames(QStringLiteral("ND3;BIK_B0;Debet;DateOper"));
+        marked.SetIndexFieldNames(QStringLiteral("ID"));
+        const QStringList names = opers.FieldNames();
+        auto at = [&](const char* name) { return static_cast<int>(names.indexOf(QLatin1String(name))); };
+        id = at("ID");
+        data = at("DATA");
+        prim1 = at("PRIM_1");
+        prim2 = at("PRIM_2");
+        accB0 = at("ACC_B0");
+        accB3 = at("ACC_B3");
+        nd0 = at("ND0");
+        nd3 = at("ND3");
+        bikB0 = at("BIK_B0");
+        bikB3 = at("BIK_B3");
+        bikR0 = at("BIK_R0");
+        bikR3 = at("BIK_R3");
+        nameU0 = at("NAMEU0");
+        nameU3 = at("NAMEU3");
+        sume = at("SUME");
+        bPayer = at("B_PAYER");
+        bRecip = at("B_RECIP");
+        tu0 = at("TU0");
+        tu3 = at("TU3");
+        gr0 = at("GR0");
+        gr3 = at("GR3");
+        kDate = keys.Def().FieldIndex(QStringLiteral("Date"));
+        kNumber = keys.Def().FieldIndex(QStringLiteral("Number"));
+        kDateOper = keys.Def().FieldIndex(QStringLiteral("DateOper"));
+        kIdDoc = keys.Def().FieldIndex(QStringLiteral("IDDOC"));
+        kNd0 = keys.Def().FieldIndex(QStringLiteral("ND0"));
+        kNd3 = keys.Def().FieldIndex(QStringLiteral("ND3"));
+        kBikB0 = keys.Def().FieldIndex(QStringLiteral("BIK_B0"));
+        kBikB3 = keys.Def().FieldIndex(QStringLiteral("BIK_B3"));
+        kDebet = keys.Def().FieldIndex(QStringLiteral("Debet"));
+        kCredit = keys.Def().FieldIndex(QStringLiteral("Credit"));
+    }
+
+    TableCursor opers;       // the day's documents
+    TableCursor member;      // a member of a group, by its ID
+    TableCursor keys;        // the purpose keys of a document, by IDDOC
+    TableCursor byNumber;    // condition 5
+    TableCursor byPayer;     // condition 7
+    TableCursor byRecipient; // condition 8
+    TableCursor marked;      // the marks, by ID
+
+    int id, data, prim1, prim2, accB0, accB3, nd0, nd3, bikB0, bikB3, bikR0, bikR3, nameU0, nameU3, sume, bPayer,
+        bRecip, tu0, tu3, gr0, gr3;
+    int kDate, kNumber, kDateOper, kIdDoc, kNd0, kNd3, kBikB0, kBikB3, kDebet, kCredit;
+};
+
+DayProcessor::DayProcessor(KeyedStore& store, std::vector<TRule> rules) : m_Store(store), m_Rules(std::move(rules)) {}
+
+DayProcessor::~DayProcessor() = default;
+
+void DayProcessor::UseTerrorList(std::shared_ptr<const TerrorList> list)
+{
+    m_Terror = std::move(list);
+    m_TerrorGiven = true;
+}
+
+DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Progress& progress)
+{
+    ProgressPhase phase(progress, QStringLiteral("Обрабатываем:"), count);
+    m_Cursors = std::make_unique<Cursors>(m_Store);
+    Cursors& c = *m_Cursors;
+    // The list of the whole run: a list reloaded meanwhile is seen by the next run.
+    if (!m_TerrorGiven)
+        m_Terror = TerrorList::Current();
+
+    m_Day = day;
+    const QList<LoadedDay> loaded = LoadedDays(m_Store);
+    // The loaded days up to the processed one; the window counts back in them, not in calendar days.
+    std::vector<QDate> upTo;
+    for (const LoadedDay& each : loaded) {
+        if (each.date <= day)
+            upTo.push_back(each.date);
+    }
+    m_Previous = day;
+    for (const QDate& each : upTo) {
+        if (each < day)
+            m_Previous = each;
+    }
+    m_WindowOf.clear();
+    for (const TRule& rule : m_Rules) {
+        QDate from = day;
+        const int days = std::max(rule.Days, 0);
+        if (rule.Condition(1) && days > 1 && !upTo.empty())
+            from = upTo[static_cast<size_t>(std::max<qsizetype>(0, static_cast<qsizetype>(upTo.size()) - days))];
+        m_WindowOf.push_back(from);
+    }
+    m_GroupCounter = 0;
+    m_Row = 2;
+    m_PayerFirstOps.clear();
+    m_RecipientFirstOps.clear();
+    m_Totals = {};
+
+    c.opers.SetRange({day}, {day});
+    std::vector<TableCursor::Record> block = c.opers.ReadRecords(0, kBlock);
+    qint64 read = 0;
+    while (!block.empty()) {
+        // The key of the next read, before the records are handed on.
+        const TableCursor::Record last = block.back();
+        for (TableCursor::Record& record : block) {
+            Document document;
+            document.id = record[static_cast<size_t>(c.id)].toLongLong();
+            document.data = DateOf(record[static_cast<size_t>(c.data)]);
+            auto text = [&](int index) { return record[static_cast<size_t>(index)].toString(); };
+            document.purpose = text(c.prim1) + text(c.prim2);
+            document.accB0 = text(c.accB0);
+            document.accB3 = text(c.accB3);
+            document.nd0 = text(c.nd0);
+            document.nd3 = text(c.nd3);
+            document.bikB0 = text(c.bikB0);
+            document.bikB3 = text(c.bikB3);
+            document.bikR0 = text(c.bikR0);
+            document.bikR3 = text(c.bikR3);
+            document.nameU0 = text(c.nameU0);
+            document.nameU3 = text(c.nameU3);
+            document.sume = record[static_cast<size_t>(c.sume)].toDouble();
+            document.bPayer = text(c.bPayer).trimmed().toInt();
+            document.bRecip = text(c.bRecip).trimmed().toInt();
+            document.tu0 = record[static_cast<size_t>(c.tu0)].toLongLong();
+            document.tu3 = record[static_cast<size_t>(c.tu3)].toLongLong();
+            document.gr0 = DateOf(record[static_cast<size_t>(c.gr0)]);
+            document.gr3 = DateOf(record[static_cast<size_t>(c.gr3)]);
+            document.values = std::move(record);
+            ApplyRules(document);
+            ++m_Totals.documents;
+            phase.Step();
+        }
+        read += static_cast<qint64>(block.size());
+        block = c.opers.ReadRecords(read, kBlock, &last);
+    }
+    phase.End();
+    m_Cursors.reset();
+    if (m_Row > 2 && showRows)
+        showRows(m_Row - 2);
+    return m_Totals;
+}
+
+void DayProcessor::ApplyRules(Document& document)
+{
+    Cursors& c = *m_Cursors;
+    if (c.keys.FindKey({document.id})) {
+        document.number = c.keys.Field(c.kNumber).AsString();
+        document.date = c.keys.Field(c.kDate).AsDate();
+    } else {
+        // A document loaded without its keys is read as the loading would have read it.
+        const PurposeKeys keys = ExtractNumbersAndDates(document.purpose);
+        document.number = keys.number;
+        document.date = keys.date;
+    }
+    document.terrorIn = 0;
+    document.info.clear();
+    for (size_t i = 0; i < m_Rules.size(); ++i)
+        ApplyRule(m_Rules[i], i, document);
+}
+
+bool DayProcessor::ApplyRule(const TRule& rule, size_t ruleIndex, Document& document)
+{
+    const QDate from = m_WindowOf[ruleIndex];
+    // Documents found by conditions 5, 7 and 8, for the group.
+    std::vector<qint64> a, b, cList;
+    // Each condition in turn; the first that fails ends the rule, so conditions 14 and 15 see only documents that
+    // passed everything before them.
+    auto check = [&](int n, auto&& test) {
+        if (!rule.Condition(n))
+            return true;
+        const ConditionClock clock(m_Times, n);
+        return static_cast<bool>(test());
+    };
+    const bool passed = check(2, [&] { return MatchAccount(rule.Debet, document.accB0) == 0; })
+                        && check(3, [&] { return MatchAccount(rule.Credit, document.accB3) == 0; })
+                        && check(4, [&] { return MatchKeyWords(document.purpose, rule.Ground); })
+                        && check(5, [&] { return SameNumberAndDate(document, from, a); })
+                        && check(6,
+                                 [&] {
+                                     return !((rule.Sum1 != 0 && document.sume < rule.Sum1)
+                                              || (rule.Sum2 != 0 && document.sume > rule.Sum2));
+                                 })
+                        && check(7, [&] { return SamePayerToAccount(document, from, b); })
+                        && check(8, [&] { return SameAccountToRecipient(document, from, cList); })
+                        && check(9, [&] { return ClientMatches(rule.OurPayer, document.bPayer); })
+                        && check(10, [&] { return ClientMatches(rule.OurReceiver, document.bRecip); })
+                        && check(11, [&] { return KindMatches(rule.TypePayer, document.tu0); })
+                        && check(12, [&] { return KindMatches(rule.TypeReceiver, document.tu3); })
+                        && check(13,
+                                 [&] {
+                                     const int months = std::abs(rule.MonthReg);
+                                     for (const QDate& registered : {document.gr0, document.gr3}) {
+                                         if (!IsRegistration(registered))
+                                             continue;
+                                         const QDate young = registered.addMonths(months);
+                                         if (young >= document.data || young > m_Previous)
+                                             return true;
+                                     }
+                                     return false;
+                                 })
+                        && check(14, [&] { return FirstOperation(rule, document); })
+                        && check(15, [&] { return InTerrorList(document); });
+    if (!passed)
+        return false;
+
+    const ConditionClock clock(m_Times, 0);
+    const std::vector<qint64> group = Intersection({&a, &b, &cList});
+    if (group.empty())
+        MarkSingle(rule, document);
+    else
+        MarkGroup(rule, document, group);
+    return true;
+}
+
+bool DayProcessor::SameNumberAndDate(const Document& document, const QDate& from, std::vector<qint64>& found)
+{
+    if (ZeroToEmpty(document.number).isEmpty() && document.date == ZeroDate())
+        return false;
+    TableCursor& keys = m_Cursors->byNumber;
+    const Cursors& c = *m_Cursors;
+    int counted = 0;
+    for (keys.FindNearest({document.number, document.date, from}); !keys.Eof(); keys.Next()) {
+        const QDate dateOper = keys.Field(c.kDateOper).AsDate();
+        if (keys.Field(c.kDate).AsDate() != document.date || keys.Field(c.kNumber).AsString() != document.number
+            || dateOper < from || dateOper > document.data)
+            break;
+        ++counted;
+        AddOnce(found, keys.Field(c.kIdDoc).AsInteger());
+    }
+    return counted > 1;
+}
+
+bool DayProcessor::SamePayerToAccount(const Document& document, const QDate& from, std::vector<qint64>& found)
+{
+    TableCursor& keys = m_Cursors->byPayer;
+    const Cursors& c = *m_Cursors;
+    const QString bik = document.bikB3.trimmed(), account = document.accB3.trimmed(), inn = document.nd0.trimmed();
+    int counted = 0;
+    for (keys.FindNearest({document.nd0, document.bikB3, document.accB3, from}); !keys.Eof(); keys.Next()) {
+        const QDate dateOper = keys.Field(c.kDateOper).AsDate();
+        if (keys.Field(c.kBikB3).AsString().trimmed() != bik || keys.Field(c.kCredit).AsString().trimmed() != account
+            || keys.Field(c.kNd0).AsString().trimmed() != inn || dateOper < from || dateOper > document.data)
+            break;
+        ++counted;
+        AddOnce(found, keys.Field(c.kIdDoc).AsInteger());
+    }
+    return counted > 1;
+}
+
+bool DayProcessor::SameAccountToRecipient(const Document& document, const QDate& from, std::vector<qint64>& found)
+{
+    TableCursor& keys = m_Cursors->byRecipient;
+    const Cursors& c = *m_Cursors;
+    const QString bik = document.bikB0.trimmed(), account = document.accB0.trimmed(), inn = document.nd3.trimmed();
+    int counted = 0;
+    for (keys.FindNearest({document.nd3, document.bikB0, document.accB0, from}); !keys.Eof(); keys.Next()) {
+        const QDate dateOper = keys.Field(c.kDateOper).AsDate();
+        if (keys.Field(c.kBikB0).AsString().trimmed() != bik || keys.Field(c.kDebet).AsString().trimmed() != account
+            || keys.Field(c.kNd3).AsString().trimmed() != inn || dateOper < from || dateOper > document.data)
+            break;
+        ++counted;
+        AddOnce(found, keys.Field(c.kIdDoc).AsInteger());
+    }
+    return counted > 1;
+}
+
+bool DayProcessor::FirstOperation(const TRule& rule, const Document& document)
+{
+    // An account takes the list's place only for the first rule and document that reach this test with it.
+    bool counted = false;
+    if ((rule.FirstOp == 0 || rule.FirstOp == 1) && document.bikR0 == QLatin1String("1") && document.bPayer != 0
+        && !m_PayerFirstOps.contains(document.accB0)) {
+        m_PayerFirstOps.insert(document.accB0);
+        counted = true;
+    }
+    if ((rule.FirstOp == 2 || (rule.FirstOp == 0 && !counted)) && document.bikR3 == QLatin1String("1")
+        && document.bRecip != 0 && !m_RecipientFirstOps.contains(document.accB3)) {
+        m_RecipientFirstOps.insert(document.accB3);
+        counted = true;
+    }
+    return counted;
+}
+
+bool DayProcessor::InTerrorList(Document& document)
+{
+    // The same texts give the same answer for every rule: screened once per document.
+    if (!document.screened) {
+        document.screened = true;
+        const std::array<const QString*, 3> texts = {&document.purpose, &document.nameU0, &document.nameU3};
+        for (size_t i = 0; i < texts.size() && m_Terror; ++i) {
+            const int found = m_Terror->Find(*texts[i]);
+            if (found >= 0) {
+                document.screenedKind = static_cast<int>(i) + 1;
+                document.screenedName = m_Terror->Entries()[static_cast<size_t>(found)].name;
+                break;
+            }
+        }
+    }
+    if (document.screenedKind == 0)
+        return false;
+    document.terrorIn = document.screenedKind;
+    document.info = document.screenedName;
+    return true;
+}
+
+void DayProcessor::ApplyActions(const TRule& rule, TableCursor& marked, bool descriptions)
+{
+    if (rule.Action(1)) {
+        QString vo = marked.Field(QStringLiteral("VO")).AsString();
+        QString dopV = marked.Field(QStringLiteral("DOP_V")).AsString();
+        AddOperationCode(vo, dopV, rule.ActionVO);
+        marked.Field(QStringLiteral("VO")).SetAsString(vo);
+        marked.Field(QStringLiteral("DOP_V")).SetAsString(dopV);
+    }
+    if (descriptions && rule.Action(2)) {
+        marked.Field(QStringLiteral("DESCR_1")).SetAsString(rule.ActionDESCR_1);
+        marked.Field(QStringLiteral("DESCR_2")).SetAsString(rule.ActionDESCR_2);
+    }
+    if (rule.Action(3))
+        marked.Field(QStringLiteral("PRIZ6001")).SetAsString(rule.ActionPRIZ6001);
+    if (rule.Action(5))
+        marked.Field(QStringLiteral("Color")).SetAsInteger(rule.ActionColor);
+}
+
+void DayProcessor::MarkSingle(const TRule& rule, const Document& document)
+{
+    TableCursor& marked = m_Cursors->marked;
+    {
+        KeyedStore::Transaction mark(m_Store);
+        if (marked.FindKey({document.id})) {
+            marked.Edit();
+        } else {
+            marked.Append();
+            for (size_t i = 0; i < document.values.size(); ++i)
+                marked.Field(static_cast<int>(i)).SetAsVariant(document.values[i]);
+        }
+        marked.Field(QStringLiteral("ForDate")).SetAsDate(m_Day);
+        ApplyActions(rule, marked, true);
+        marked.Field(QStringLiteral("Info")).SetAsString(document.info);
+        marked.Field(QStringLiteral("TerrorIn")).SetAsInteger(document.terrorIn);
+        marked.Post();
+        mark.Commit();
+    }
+    ++m_Totals.marks;
+    if (rule.Action(4))
+        WriteRow(marked);
+}
+
+void DayProcessor::MarkGroup(const TRule& rule, const Document& document, const std::vector<qint64>& group)
+{
+    TableCursor& marked = m_Cursors->marked;
+    TableCursor& member = m_Cursors->member;
+    ++m_GroupCounter;
+    ++m_Totals.groups;
+    // The group is one mark: a run that stops midway leaves it whole or not at all.
+    std::vector<qint64> added;
+    {
+        KeyedStore::Transaction mark(m_Store);
+        for (const qint64 id : group) {
+            bool isNew = false;
+            if (marked.FindKey({id})) {
+                marked.Edit();
+            } else {
+                if (!member.GotoBookmark(id))
+                    continue;
+                marked.Append();
+                for (int i = 0; i < member.FieldCount(); ++i)
+                    marked.Field(i).SetAsVariant(member.Field(i).AsVariant());
+                marked.Field(QStringLiteral("ForDate")).SetAsDate(m_Day);
+                if (rule.Action(2)) {
+                    marked.Field(QStringLiteral("DESCR_1")).SetAsString(rule.ActionDESCR_1);
+                    marked.Field(QStringLiteral("DESCR_2")).SetAsString(rule.ActionDESCR_2);
+                }
+                isNew = true;
+            }
+            ApplyActions(rule, marked, false);
+            marked.Field(QStringLiteral("Info")).SetAsString(document.info);
+            marked.Field(QStringLiteral("TerrorIn")).SetAsInteger(document.terrorIn);
+            marked.Field(QStringLiteral("Group")).SetAsInteger(m_GroupCounter);
+            marked.Post();
+            ++m_Totals.marks;
+            if (isNew)
+                added.push_back(id);
+        }
+        mark.Commit();
+    }
+    if (rule.Action(4)) {
+        for (const qint64 id : added) {
+            if (marked.FindKey({id}))
+                WriteRow(marked);
+        }
+    }
+}
+
+void DayProcessor::WriteRow(TableCursor& marked)
+{
+    if (!writeRow)
+        return;
+    try {
+        writeRow(marked, m_Row);
+        ++m_Row;
+        ++m_Totals.rows;
+    } catch (...) {
+        // A list that cannot take the row does not take the mark with it.
+    }
+}
