@@ -457,4 +457,33 @@ TEST_F(TOpersFormTest, ListsTheSelectedRowsInAWorkbook)
     EXPECT_TRUE(dialogs.Done());
     SaveShot(&form, QStringLiteral("TOpersForm_excel"));
 }
+
+// The rules' spreadsheet action writes its rows into a new book of the window's list, without asking, and opens it.
+TEST_F(TOpersFormTest, TheRulesSpreadsheetActionWritesANewBook)
+{
+    ASSERT_EQ(ImportRules(*store, R"([{"Name": "В Excel", "Enable": 1, "EnRules": "000010000000000",
+                                       "Actions": "00010"}])",
+                          false)
+                  .error,
+              QString());
+    WriteDayFile(work.File("day.dbf"), {{kDay, "A-1", "счет 15 от 01.02.2026"},
+                                        {kDay, "A-2", "по счету 15 от 01.02.2026"}});
+    QDir().mkpath(work.File("books"));
+    IniFile ini(work.File("Mirta.ini"));
+    ini.WriteString("LastProp", "ExcelDir", work.File("books") + "/");
+    ini.Save();
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    QStringList opened;
+    form.ExcelList().openBook = [&opened](const QString& path) { opened.append(path); };
+    form.show();
+    dialogs.ExpectOpenFiles({work.File("day.dbf")});
+    dialogs.ExpectMessage("Загружено 2 новых операций.");
+    QTest::mouseClick(form.findChild<QPushButton*>("LoadFromABS"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Done());
+    const QString path = work.File("books/Операции " + QDate::currentDate().toString("dd.MM.yyyy") + ".xlsx");
+    EXPECT_EQ(opened, QStringList{path});
+    ASSERT_EQ(form.ExcelList().Books().size(), 1u);
+    EXPECT_GE(form.ExcelList().RowCounter(), 4); // the titles, then a row per marked document
+}
 } // namespace
