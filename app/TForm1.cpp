@@ -14,6 +14,7 @@
 #include "app/TFindForm.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
+#include "app/TAboutBox.h"
 #include "app/TPropDlg.h"
 #include "app/TSaveDlg.h"
 #include "app/WindowPlacement.h"
@@ -26,11 +27,13 @@
 #include "message/TForm2.h"
 #include "message/TForm2Window.h"
 #include "store/MessageTables.h"
+#include "update/NewVer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -171,7 +174,9 @@ void TForm1::BuildMenus()
     service->addAction(prop);
     service->addAction(Command(QStringLiteral("Дизайнер отчетов"), QStringLiteral("OnDesign"), false));
 
-    menuBar()->addAction(Command(QStringLiteral("О программе"), QStringLiteral("OnAbout"), false));
+    QAction* about = Command(QStringLiteral("О программе"), QStringLiteral("OnAbout"), true);
+    connect(about, &QAction::triggered, this, &TForm1::OnAbout);
+    menuBar()->addAction(about);
 }
 
 void TForm1::BuildToolBar()
@@ -382,6 +387,11 @@ void TForm1::FormShow()
 
     // The bank directory and the terrorist list load in the background while the officer starts work.
     m_LoadBanks.Start();
+
+    // Once per start, without holding the window up; it ends on its own and says nothing when it fails.
+    auto* check = new NewVer(NewVer::FromSettings(), [](const QUrl& url) { QDesktopServices::openUrl(url); }, this);
+    connect(check, &NewVer::Finished, check, &QObject::deleteLater);
+    check->Start();
 }
 
 bool TForm1::DateFilterOn() const
@@ -847,6 +857,12 @@ void TForm1::OnOpers()
 void TForm1::OnProp()
 {
     RunGuarded([this] { TPropDlg::Execute(this); });
+}
+
+void TForm1::OnAbout()
+{
+    TAboutBox box(this);
+    box.exec();
 }
 
 void TForm1::OnExit()

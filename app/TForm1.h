@@ -59,6 +59,7 @@ public slots:
     // The documents of the accounting system's days and the operations marked in them (F3).
     void OnOpers();
     void OnProp();
+    void OnAbout();
     void OnExit();
 
 protected:
