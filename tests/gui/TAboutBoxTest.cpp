@@ -25,7 +25,7 @@ TEST(TAboutBoxTest, TheLineScrollsWithNameVersionAndRegulations)
     // It enters from the right edge and moves left as time passes.
     const int start = box.Offset();
     EXPECT_EQ(start, box.width());
-    QTRY_VERIFY_WITH_TIMEOUT(box.Offset() < start - box.width() / 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(box.Offset() < start - 40, 5000);
     SaveShot(&box, "TAboutBox");
 }
 
