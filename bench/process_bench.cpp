@@ -7,12 +7,14 @@
 //
 //   process_bench [DOCUMENTS]        run under /usr/bin/time -v for the whole process's peak RSS
 
+#include "common/Dates.h"
 #include "common/Dialogs.h"
 #include "common/Progress.h"
 #include "control/TerrorExpression.h"
 #include "control/TerrorList.h"
 #include "dayselect/DayLoad.h"
 #include "dayselect/DayProcessor.h"
+#include "dayselect/PurposeKeys.h"
 #include "dayselect/RuleList.h"
 #include "dayselect/RuleTransfer.h"
 #include "exchange/dbf/DbfFile.h"
@@ -74,9 +76,42 @@ const std::vector<PartyGenerator::Party>& Parties()
     return parties;
 }
 
-// A day of payments among 20,000 clients: one in ten repeats an earlier document's payer and recipient (the same
-// INN to the same account), one in twenty is the first operation on an account, one in two hundred names a listed
-// party somewhere.
+// The purpose of a payment that names its own document: most payments of a day pay an invoice or a contract of
+// their own, so the number and date of each are new; a few carry no document at all.
+QString OwnPurpose(std::mt19937& random, PurposeGenerator& purposes, const QString& number, const QDate& day)
+{
+    const QString date = day.addDays(-static_cast<int>(random() % 60)).toString(QStringLiteral("dd.MM.yyyy"));
+    switch (random() % 8) {
+    case 0:
+    case 1:
+    case 2:
+        return QStringLiteral("Оплата по счету № %1 от %2 за товар. В т.ч. НДС 20% - %3 руб.")
+            .arg(number, date)
+            .arg(random() % 100000);
+    case 3:
+        return QStringLiteral("Предоставление займа по договору № %1 от %2. НДС не облагается").arg(number, date);
+    case 4:
+        return QStringLiteral("Возврат займа по договору %1 от %2 Без налога (НДС)").arg(number, date);
+    case 5:
+        return QStringLiteral("Погашение кредита по договору № %1 от %2. НДС не облагается").arg(number, date);
+    case 6:
+        return QStringLiteral("Арендная плата по дог. N%1 от %2, в т.ч. НДС (20%)").arg(number, date);
+    default: {
+        // The generator's own texts, kept for those without a number or date.
+        const QString text = purposes.MakePurpose();
+        const PurposeKeys keys = ExtractNumbersAndDates(text);
+        if (keys.number.isEmpty() && keys.date == ZeroDate())
+            return text;
+        return QStringLiteral("Оплата за услуги по сч. %1 от %2, НДС не облагается").arg(number, date);
+    }
+    }
+}
+
+// A day of payments among 20,000 clients, as a real day goes: most purposes are unique; one payment in twelve
+// follows a recent one as a part of the same payment (the same purpose, payer and recipient), so groups of two to
+// five related payments appear; one in ten more repeats an earlier document's payer and recipient (the same INN to
+// the same account) with a purpose of its own; one in twenty is the first operation on an account, one in two
+// hundred names a listed party somewhere.
 void WriteDay(const QString& path, const QDate& day, int documents, unsigned seed)
 {
     const std::vector<DbfField> fields = ExchangeLayout();
@@ -88,11 +123,46 @@ void WriteDay(const QString& path, const QDate& day, int documents, unsigned see
     PurposeGenerator purposes(seed);
     PartyGenerator texts(seed + 1);
     std::mt19937 random(seed + 2);
+    // Every pair of clients so far, and how many documents each pair has: a pair stops being repeated at five, so
+    // no group grows beyond a real one.
     std::vector<std::pair<int, int>> pairs;
+    QHash<qint64, int> pairUses;
+    auto pairKey = [](const std::pair<int, int>& pair) {
+        return static_cast<qint64>(pair.first) * 100000 + pair.second;
+    };
+    // The recent payments a part may follow: purpose, clients and the size of their group.
+    struct Recent
+    {
+        QString purpose;
+        std::pair<int, int> clients;
+        int parts = 1;
+    };
+    std::vector<Recent> recent;
     for (int r = 0; r < documents; ++r) {
         file->Append();
         auto text = [&](const QString& name, const QString& value) { file->SetString(index.value(name), value); };
-        QString purpose = purposes.MakePurpose();
+        QString purpose;
+        std::pair<int, int> clients(static_cast<int>(random() % 20000), static_cast<int>(random() % 20000));
+        Recent* followed = recent.empty() || random() % 12 != 0 ? nullptr : &recent[random() % recent.size()];
+        if (followed && followed->parts < 2 + static_cast<int>(random() % 4)) {
+            ++followed->parts;
+            purpose = followed->purpose;
+            clients = followed->clients;
+        } else {
+            purpose =
+                OwnPurpose(random, purposes, QStringLiteral("%1%2").arg(seed).arg(r, 6, 10, QLatin1Char('0')), day);
+            if (!pairs.empty() && random() % 10 == 0) {
+                const std::pair<int, int> earlier = pairs[random() % pairs.size()];
+                if (pairUses.value(pairKey(earlier)) < 5)
+                    clients = earlier;
+            }
+            if (recent.size() < 64)
+                recent.push_back({purpose, clients});
+            else
+                recent[random() % recent.size()] = {purpose, clients};
+        }
+        pairs.push_back(clients);
+        ++pairUses[pairKey(clients)];
         if (random() % 200 == 0)
             purpose += u' ' + texts.MakeText(Parties());
         file->SetDate(index.value(QStringLiteral("DATA")), day);
@@ -104,10 +174,6 @@ void WriteDay(const QString& path, const QDate& day, int documents, unsigned see
         text(QStringLiteral("PRIM_2"), purpose.mid(254));
         text(QStringLiteral("B_PAYER"), QString::number(random() % 3));
         text(QStringLiteral("B_RECIP"), QString::number(random() % 3));
-        std::pair<int, int> clients(static_cast<int>(random() % 20000), static_cast<int>(random() % 20000));
-        if (!pairs.empty() && random() % 10 == 0)
-            clients = pairs[random() % pairs.size()];
-        pairs.push_back(clients);
         for (const int n : {0, 3}) {
             const QString d = QString::number(n);
             const int client = n == 0 ? clients.first : clients.second;

@@ -93,6 +93,24 @@ void AddOnce(std::vector<qint64>& list, qint64 id)
         list.push_back(id);
 }
 
+// Whether the keys table holds a text exactly as given (no blanks at its ends, within the field's width). Then the
+// records whose field equals it are those a walk from it comparing trimmed texts would meet; otherwise the walk is
+// taken, since it reads the stored texts as they stand.
+bool StoredAsGiven(const TableCursor& keys, int field, const QString& text)
+{
+    const int width = keys.Def().fields[static_cast<size_t>(field)].width;
+    return (width <= 0 || text.size() <= width)
+           && (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()));
+}
+
+// The documents of a group found by key: counted as found, each added once; holds with more than one.
+bool FoundMany(const std::vector<qint64>& ids, std::vector<qint64>& found)
+{
+    for (const qint64 id : ids)
+        AddOnce(found, id);
+    return ids.size() > 1;
+}
+
 // Times one condition when measuring.
 class ConditionClock
 {
@@ -206,6 +224,17 @@ struct DayProcessor::Cursors
         kBikB3 = keys.Def().FieldIndex(QStringLiteral("BIK_B3"));
         kDebet = keys.Def().FieldIndex(QStringLiteral("Debet"));
         kCredit = keys.Def().FieldIndex(QStringLiteral("Credit"));
+        const TableDef& marks = marked.Def();
+        mForDate = marks.FieldIndex(QStringLiteral("ForDate"));
+        mVo = marks.FieldIndex(QStringLiteral("VO"));
+        mDopV = marks.FieldIndex(QStringLiteral("DOP_V"));
+        mDescr1 = marks.FieldIndex(QStringLiteral("DESCR_1"));
+        mDescr2 = marks.FieldIndex(QStringLiteral("DESCR_2"));
+        mPriz6001 = marks.FieldIndex(QStringLiteral("PRIZ6001"));
+        mColor = marks.FieldIndex(QStringLiteral("Color"));
+        mInfo = marks.FieldIndex(QStringLiteral("Info"));
+        mTerrorIn = marks.FieldIndex(QStringLiteral("TerrorIn"));
+        mGroup = marks.FieldIndex(QStringLiteral("Group"));
     }
 
     TableCursor opers;       // the day's documents
@@ -219,6 +248,8 @@ struct DayProcessor::Cursors
     int id, data, prim1, prim2, accB0, accB3, nd0, nd3, bikB0, bikB3, bikR0, bikR3, nameU0, nameU3, sume, bPayer,
         bRecip, tu0, tu3, gr0, gr3;
     int kDate, kNumber, kDateOper, kIdDoc, kNd0, kNd3, kBikB0, kBikB3, kDebet, kCredit;
+    // Fields of a mark, by position: a mark writes them for every record it copies.
+    int mForDate, mVo, mDopV, mDescr1, mDescr2, mPriz6001, mColor, mInfo, mTerrorIn, mGroup;
 };
 
 DayProcessor::DayProcessor(KeyedStore& store, std::vector<TRule> rules) : m_Store(store), m_Rules(std::move(rules)) {}
@@ -389,6 +420,9 @@ bool DayProcessor::SameNumberAndDate(const Document& document, const QDate& from
         return false;
     TableCursor& keys = m_Cursors->byNumber;
     const Cursors& c = *m_Cursors;
+    // Only the IDs of the one or two related documents are needed: asked for alone, not as whole records.
+    if (StoredAsGiven(keys, c.kNumber, document.number))
+        return FoundMany(keys.KeyRangeIntegers(c.kIdDoc, {document.number, document.date}, from, document.data), found);
     int counted = 0;
     for (keys.FindNearest({document.number, document.date, from}); !keys.Eof(); keys.Next()) {
         const QDate dateOper = keys.Field(c.kDateOper).AsDate();
@@ -406,6 +440,11 @@ bool DayProcessor::SamePayerToAccount(const Document& document, const QDate& fro
     TableCursor& keys = m_Cursors->byPayer;
     const Cursors& c = *m_Cursors;
     const QString bik = document.bikB3.trimmed(), account = document.accB3.trimmed(), inn = document.nd0.trimmed();
+    if (StoredAsGiven(keys, c.kNd0, document.nd0) && StoredAsGiven(keys, c.kBikB3, document.bikB3)
+        && StoredAsGiven(keys, c.kCredit, document.accB3))
+        return FoundMany(
+            keys.KeyRangeIntegers(c.kIdDoc, {document.nd0, document.bikB3, document.accB3}, from, document.data),
+            found);
     int counted = 0;
     for (keys.FindNearest({document.nd0, document.bikB3, document.accB3, from}); !keys.Eof(); keys.Next()) {
         const QDate dateOper = keys.Field(c.kDateOper).AsDate();
@@ -423,6 +462,11 @@ bool DayProcessor::SameAccountToRecipient(const Document& document, const QDate&
     TableCursor& keys = m_Cursors->byRecipient;
     const Cursors& c = *m_Cursors;
     const QString bik = document.bikB0.trimmed(), account = document.accB0.trimmed(), inn = document.nd3.trimmed();
+    if (StoredAsGiven(keys, c.kNd3, document.nd3) && StoredAsGiven(keys, c.kBikB0, document.bikB0)
+        && StoredAsGiven(keys, c.kDebet, document.accB0))
+        return FoundMany(
+            keys.KeyRangeIntegers(c.kIdDoc, {document.nd3, document.bikB0, document.accB0}, from, document.data),
+            found);
     int counted = 0;
     for (keys.FindNearest({document.nd3, document.bikB0, document.accB0, from}); !keys.Eof(); keys.Next()) {
         const QDate dateOper = keys.Field(c.kDateOper).AsDate();
@@ -476,25 +520,27 @@ bool DayProcessor::InTerrorList(Document& document)
 
 void DayProcessor::ApplyActions(const TRule& rule, TableCursor& marked, bool descriptions)
 {
+    const Cursors& c = *m_Cursors;
     if (rule.Action(1)) {
-        QString vo = marked.Field(QStringLiteral("VO")).AsString();
-        QString dopV = marked.Field(QStringLiteral("DOP_V")).AsString();
+        QString vo = marked.Field(c.mVo).AsString();
+        QString dopV = marked.Field(c.mDopV).AsString();
         AddOperationCode(vo, dopV, rule.ActionVO);
-        marked.Field(QStringLiteral("VO")).SetAsString(vo);
-        marked.Field(QStringLiteral("DOP_V")).SetAsString(dopV);
+        marked.Field(c.mVo).SetAsString(vo);
+        marked.Field(c.mDopV).SetAsString(dopV);
     }
     if (descriptions && rule.Action(2)) {
-        marked.Field(QStringLiteral("DESCR_1")).SetAsString(rule.ActionDESCR_1);
-        marked.Field(QStringLiteral("DESCR_2")).SetAsString(rule.ActionDESCR_2);
+        marked.Field(c.mDescr1).SetAsString(rule.ActionDESCR_1);
+        marked.Field(c.mDescr2).SetAsString(rule.ActionDESCR_2);
     }
     if (rule.Action(3))
-        marked.Field(QStringLiteral("PRIZ6001")).SetAsString(rule.ActionPRIZ6001);
+        marked.Field(c.mPriz6001).SetAsString(rule.ActionPRIZ6001);
     if (rule.Action(5))
-        marked.Field(QStringLiteral("Color")).SetAsInteger(rule.ActionColor);
+        marked.Field(c.mColor).SetAsInteger(rule.ActionColor);
 }
 
 void DayProcessor::MarkSingle(const TRule& rule, const Document& document)
 {
+    const Cursors& c = *m_Cursors;
     TableCursor& marked = m_Cursors->marked;
     {
         KeyedStore::Transaction mark(m_Store);
@@ -505,10 +551,10 @@ void DayProcessor::MarkSingle(const TRule& rule, const Document& document)
             for (size_t i = 0; i < document.values.size(); ++i)
                 marked.Field(static_cast<int>(i)).SetAsVariant(document.values[i]);
         }
-        marked.Field(QStringLiteral("ForDate")).SetAsDate(m_Day);
+        marked.Field(c.mForDate).SetAsDate(m_Day);
         ApplyActions(rule, marked, true);
-        marked.Field(QStringLiteral("Info")).SetAsString(document.info);
-        marked.Field(QStringLiteral("TerrorIn")).SetAsInteger(document.terrorIn);
+        marked.Field(c.mInfo).SetAsString(document.info);
+        marked.Field(c.mTerrorIn).SetAsInteger(document.terrorIn);
         marked.Post();
         mark.Commit();
     }
@@ -519,6 +565,7 @@ void DayProcessor::MarkSingle(const TRule& rule, const Document& document)
 
 void DayProcessor::MarkGroup(const TRule& rule, const Document& document, const std::vector<qint64>& group)
 {
+    const Cursors& c = *m_Cursors;
     TableCursor& marked = m_Cursors->marked;
     TableCursor& member = m_Cursors->member;
     ++m_GroupCounter;
@@ -537,17 +584,17 @@ void DayProcessor::MarkGroup(const TRule& rule, const Document& document, const 
                 marked.Append();
                 for (int i = 0; i < member.FieldCount(); ++i)
                     marked.Field(i).SetAsVariant(member.Field(i).AsVariant());
-                marked.Field(QStringLiteral("ForDate")).SetAsDate(m_Day);
+                marked.Field(c.mForDate).SetAsDate(m_Day);
                 if (rule.Action(2)) {
-                    marked.Field(QStringLiteral("DESCR_1")).SetAsString(rule.ActionDESCR_1);
-                    marked.Field(QStringLiteral("DESCR_2")).SetAsString(rule.ActionDESCR_2);
+                    marked.Field(c.mDescr1).SetAsString(rule.ActionDESCR_1);
+                    marked.Field(c.mDescr2).SetAsString(rule.ActionDESCR_2);
                 }
                 isNew = true;
             }
             ApplyActions(rule, marked, false);
-            marked.Field(QStringLiteral("Info")).SetAsString(document.info);
-            marked.Field(QStringLiteral("TerrorIn")).SetAsInteger(document.terrorIn);
-            marked.Field(QStringLiteral("Group")).SetAsInteger(m_GroupCounter);
+            marked.Field(c.mInfo).SetAsString(document.info);
+            marked.Field(c.mTerrorIn).SetAsInteger(document.terrorIn);
+            marked.Field(c.mGroup).SetAsInteger(m_GroupCounter);
             marked.Post();
             ++m_Totals.marks;
             if (isNew)

@@ -242,7 +242,8 @@ QVariant TableCursor::Normalize(int index, const QVariant& value) const
 {
     const FieldDef& field = FieldAt(index);
     auto fail = [&] {
-        return StoreError(QStringLiteral("Значение \"%1\" не подходит для поля \"%2\".").arg(value.toString(), field.name));
+        return StoreError(
+            QStringLiteral("Значение \"%1\" не подходит для поля \"%2\".").arg(value.toString(), field.name));
     };
     if (!value.isValid() || value.isNull())
         return EmptyValue(index);
@@ -284,8 +285,8 @@ QVariant TableCursor::Normalize(int index, const QVariant& value) const
             if (!ok)
                 throw fail();
         }
-        const qint64 limit = field.type == FieldType::Int16 ? std::numeric_limits<qint16>::max()
-                                                            : std::numeric_limits<qint32>::max();
+        const qint64 limit =
+            field.type == FieldType::Int16 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
         if (number > limit || number < -limit - 1)
             throw StoreError(
                 QStringLiteral("Значение %1 вне допустимого диапазона поля \"%2\".").arg(number).arg(field.name));
@@ -492,13 +493,14 @@ void TableCursor::RebuildSql()
     m_SqlNextLevels.clear();
     m_SqlPriorLevels.clear();
     m_SqlSeekKey.clear();
+    m_SqlKeyRange.clear();
     for (int level = 0; level < orderSize; ++level) {
         m_SqlNextLevels.append(LevelSql(Direction::Forward, level));
         m_SqlPriorLevels.append(LevelSql(Direction::Backward, level));
     }
     m_SqlCount = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName())) + WhereClause({});
-    m_SqlExists = QStringLiteral("SELECT 1 FROM %1").arg(Quote(TableName())) + WhereClause({})
-                  + QLatin1String(" LIMIT 1");
+    m_SqlExists =
+        QStringLiteral("SELECT 1 FROM %1").arg(Quote(TableName())) + WhereClause({}) + QLatin1String(" LIMIT 1");
     m_SqlBlockOffset = m_SqlFirst.left(m_SqlFirst.size() - 1) + QLatin1String("? OFFSET ?");
     QStringList names;
     for (int index : m_OrderIndexes)
@@ -506,6 +508,44 @@ void TableCursor::RebuildSql()
     m_SqlRowOf = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName()))
                  + WhereClause(u'(' + names.join(u',') + QLatin1String(") < (")
                                + Placeholders(static_cast<int>(names.size())) + u')');
+}
+
+std::vector<qint64>
+TableCursor::KeyRangeIntegers(int field, const QVariantList& equal, const QVariant& low, const QVariant& high)
+{
+    const int compared = static_cast<int>(equal.size());
+    if (compared >= static_cast<int>(m_OrderIndexes.size()) - 1)
+        throw StoreError(QStringLiteral("Порядок \"%1\" таблицы \"%2\" короче %3 полей.")
+                             .arg(IndexFieldNames(), TableName())
+                             .arg(compared + 1));
+    if (m_SqlDirty)
+        RebuildSql();
+    QString& sql = m_SqlKeyRange[{field, compared}];
+    if (sql.isEmpty()) {
+        QStringList conditions;
+        QStringList order;
+        for (int i = 0; i <= compared; ++i) {
+            const QString name = Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name);
+            conditions.append(name + (i < compared ? QStringLiteral(" = ?") : QStringLiteral(" BETWEEN ? AND ?")));
+        }
+        for (int index : m_OrderIndexes)
+            order.append(Quote(FieldAt(index).name));
+        sql = QStringLiteral("SELECT %1 FROM %2").arg(Quote(FieldAt(field).name), Quote(TableName()))
+              + WhereClause(conditions.join(QLatin1String(" AND "))) + QLatin1String(" ORDER BY ") + order.join(u',');
+    }
+    Statement statement = m_Store.Prepare(sql);
+    int position = BindRangeAndFilter(statement);
+    for (int i = 0; i < compared; ++i) {
+        const int index = m_OrderIndexes[static_cast<size_t>(i)];
+        BindTyped(statement, position++, index, Normalize(index, equal[i]));
+    }
+    const int last = m_OrderIndexes[static_cast<size_t>(compared)];
+    BindTyped(statement, position++, last, Normalize(last, low));
+    BindTyped(statement, position, last, Normalize(last, high));
+    std::vector<qint64> values;
+    while (statement.Step())
+        values.push_back(statement.ColumnInt(0));
+    return values;
 }
 
 void TableCursor::CopyViewOf(const TableCursor& other)
@@ -716,7 +756,10 @@ QString TableCursor::LevelSql(Direction direction, int level) const
     QStringList conditions;
     for (int i = 0; i <= level; ++i) {
         const QString name = Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name);
-        conditions.append(name + (i < level ? QStringLiteral(" = ?") : forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")));
+        conditions.append(name
+                          + (i < level ? QStringLiteral(" = ?")
+                             : forward ? QStringLiteral(" > ?")
+                                       : QStringLiteral(" < ?")));
     }
     QStringList order;
     for (int index : m_OrderIndexes)

@@ -125,6 +125,11 @@ public:
     // Each record holds the values in the order of FieldNames(). The cursor does not move.
     using Record = std::vector<QVariant>;
     std::vector<Record> ReadRecords(qint64 offset, int count, const Record* previous = nullptr);
+    // One integer field of the records whose leading key fields equal `equal` and whose next key field lies
+    // between `low` and `high` (both included), in key order, within the range and filter. One prepared query that
+    // reads no more than that field: for look-ups that only ask which records match. The cursor does not move.
+    std::vector<qint64>
+    KeyRangeIntegers(int field, const QVariantList& equal, const QVariant& low, const QVariant& high);
     // Reads the current record again (after another cursor changed it).
     void Refresh();
 
@@ -214,6 +219,7 @@ private:
     QStringList m_SqlNextLevels; // one statement per level of the key, see ReadAfter
     QStringList m_SqlPriorLevels;
     std::map<std::pair<std::string, int>, QString> m_SqlSeekKey; // FindKey and FindNearest: operator, key fields
+    std::map<std::pair<int, int>, QString> m_SqlKeyRange;        // KeyRangeIntegers: field, equal key fields
     QString m_SqlCount;
     QString m_SqlExists;
     QString m_SqlBlockOffset;

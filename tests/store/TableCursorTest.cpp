@@ -1,9 +1,9 @@
+#include "store/TableCursor.h"
 #include "TempWorkDir.h"
 #include "common/Dates.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 #include "store/StoreError.h"
-#include "store/TableCursor.h"
 
 #include <QFile>
 #include <functional>
@@ -183,8 +183,8 @@ TEST_F(TableCursorTest, FindKeyAndFindNearest)
         qint64 id;
         bool eof;
     };
-    const Case cases[] = {{5, 1, false}, {10, 1, false}, {15, 2, false}, {20, 2, false}, {21, 4, false},
-                          {40, 4, false}, {41, 4, true}};
+    const Case cases[] = {{5, 1, false},  {10, 1, false}, {15, 2, false}, {20, 2, false},
+                          {21, 4, false}, {40, 4, false}, {41, 4, true}};
     for (const Case& c : cases) {
         table.FindNearest({c.key});
         EXPECT_EQ(table.Bookmark(), c.id) << c.key;
@@ -199,6 +199,40 @@ TEST_F(TableCursorTest, FindKeyAndFindNearest)
     EXPECT_EQ(table.Bookmark(), 2);
     EXPECT_TRUE(table.FindKey({"02.03.2026"})); // a date given as text
     EXPECT_EQ(table.Bookmark(), 3);
+}
+
+TEST_F(TableCursorTest, KeyRangeIntegersGiveOneFieldOfTheMatchesInKeyOrder)
+{
+    Add({{d2, 3, 10}, {d2, 1, 20}, {d1, 2, 30}, {d2, 2, 40}, {d2, 1, 50}, {d3, 2, 60}, {d2, 0, 70}});
+    TableCursor table(*store, kMessageTable);
+    table.SetIndexFieldNames("DATE_P;NUMFILE");
+    const int numbP = table.Def().FieldIndex("NUMB_P");
+    const int id = table.Def().FieldIndex("ID");
+
+    struct Case
+    {
+        QDate date;
+        int low, high;
+        std::vector<qint64> numbers;
+    };
+    const Case cases[] = {
+        {d2, 1, 2, {20, 50, 40}},         // both ends included, ties by ID
+        {d2, 0, 9, {70, 20, 50, 40, 10}}, // the whole date, nothing of the others
+        {d2, 2, 1, {}},                   // an empty span
+        {d1, 3, 9, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.KeyRangeIntegers(numbP, {c.date}, c.low, c.high), c.numbers) << c.low << ".." << c.high;
+    EXPECT_EQ(table.KeyRangeIntegers(id, {"02.03.2026"}, 3, 3), (std::vector<qint64>{1})); // a date given as text
+
+    // The cursor's range still applies, and the cursor stays where it stood.
+    table.SetRange({d2, 2}, {d3, 9});
+    const qint64 standing = table.Bookmark();
+    EXPECT_EQ(table.KeyRangeIntegers(numbP, {d2}, 0, 9), (std::vector<qint64>{40, 10}));
+    EXPECT_EQ(table.Bookmark(), standing);
+
+    // Every key field compared leaves no field for the span.
+    EXPECT_THROW(table.KeyRangeIntegers(numbP, {d2, 1}, 0, 9), StoreError);
 }
 
 TEST_F(TableCursorTest, FindAndNavigationStayInsideTheRange)
@@ -310,7 +344,7 @@ TEST_F(TableCursorTest, FieldsReadAndWrittenByType)
 {
     TableCursor table(*store, kMessageTable);
     table.Append();
-    table.Field("VO").SetAsString("6001  "); // trailing blanks are not stored
+    table.Field("VO").SetAsString("6001  ");               // trailing blanks are not stored
     table.Field("PRIM_1").SetAsString(QString(300, u'Ж')); // cut to the field's width
     table.Field("SUME").SetAsString("1234,56");
     table.Field("NUMFILE").SetAsString(" 7 ");
