@@ -1,8 +1,10 @@
 #include "dayselect/TOpersForm.h"
 
 #include "app/CodeLists.h"
+#include "app/TSrch.h"
 #include "app/WindowPlacement.h"
 #include "common/Dates.h"
+#include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/Progress.h"
 #include "dayselect/DayDocuments.h"
@@ -32,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QShortcut>
@@ -208,10 +211,9 @@ void TOpersForm::BuildWindow()
     QAction* send = m_GridMenu->addAction(QStringLiteral("На отправку           F2"));
     send->setObjectName(QStringLiteral("PopSend"));
     connect(send, &QAction::triggered, this, &TOpersForm::OnSend);
-    // The search comes later.
     QAction* search = m_GridMenu->addAction(QStringLiteral("Поиск                      F7"));
     search->setObjectName(QStringLiteral("PopSearch"));
-    search->setEnabled(false);
+    connect(search, &QAction::triggered, this, &TOpersForm::OnSearch);
     QAction* excel = m_GridMenu->addAction(QStringLiteral("Передать в Excel"));
     excel->setObjectName(QStringLiteral("PopExcel"));
     connect(excel, &QAction::triggered, this, &TOpersForm::Excel1Click);
@@ -219,6 +221,9 @@ void TOpersForm::BuildWindow()
     auto* sendKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
     sendKey->setObjectName(QStringLiteral("SendKey"));
     connect(sendKey, &QShortcut::activated, this, &TOpersForm::OnSend);
+    auto* searchKey = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    searchKey->setObjectName(QStringLiteral("SearchKey"));
+    connect(searchKey, &QShortcut::activated, this, &TOpersForm::OnSearch);
     connect(m_Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_GridMenu->popup(m_Grid->viewport()->mapToGlobal(at)); });
     m_Pages = new QTabWidget(right);
@@ -546,6 +551,47 @@ void TOpersForm::OnSend()
     RunGuarded([this] {
         TableCursor operations(m_Store, QString::fromLatin1(kOpersItTable));
         ::OnSend(m_Messages, operations, SelectedOperations(), *m_Progress);
+    });
+}
+
+void TOpersForm::OnSearch()
+{
+    if (m_Busy || m_Model->Detached())
+        return;
+    RunGuarded([this] {
+        const QModelIndex current = m_Grid->currentIndex();
+        const int column = current.isValid() ? current.column() : 0;
+        const QString field = m_Model->ColumnField(column);
+        const FieldRef ref = tbOpersIt->Field(field);
+        TSrch prompt(this);
+        prompt.SetText(m_LastSearch);
+        // Only text fields have a size; a date or a number takes what is typed.
+        if (ref.Size() > 0)
+            prompt.findChild<QLineEdit*>(QStringLiteral("SrchStr"))->setMaxLength(ref.Size());
+        if (prompt.exec() != QDialog::Accepted)
+            return;
+        m_LastSearch = prompt.Text();
+        QString part = m_LastSearch;
+        // An amount is shown "1 234,56" but reads "1234.56": what was copied from the grid is found all the same.
+        if (ref.Type() == FieldType::Float || ref.Type() == FieldType::Currency)
+            part.remove(QRegularExpression(QStringLiteral("\\s"))).replace(u',', u'.');
+        // From the record after the current one to the end of the day, in the grid's order; the store walks, so a
+        // long day is not read into the grid to be searched.
+        const qint64 id = current.isValid() ? m_Model->BookmarkAt(current.row()) : 0;
+        bool found = false;
+        if (id == 0 || !tbOpersIt->GotoBookmark(id)) {
+            // No current operation: the first one is a candidate too.
+            tbOpersIt->First();
+            found = tbOpersIt->HasRecord() && tbOpersIt->Field(field).AsString().contains(part, Qt::CaseInsensitive);
+        }
+        if (!found && !tbOpersIt->FindContaining(field, part)) {
+            Ui().Info(QStringLiteral("Поиск"), QStringLiteral("Не найдено."));
+            return;
+        }
+        const QModelIndex target = m_Model->index(static_cast<int>(tbOpersIt->RowOf()), column);
+        m_Grid->selectionModel()->setCurrentIndex(target,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_Grid->scrollTo(target);
     });
 }
 

@@ -62,6 +62,9 @@ public slots:
     void OnClearDay();
     // "На отправку" (F2): the selected marked operations become messages of the register.
     void OnSend();
+    // "Поиск" (F7): the next marked operation after the current one whose value in the grid's current column
+    // contains the text asked for, ignoring case.
+    void OnSearch();
     // "Передать в Excel": the selected marked operations into a workbook, a new one or one written before.
     void Excel1Click();
     // "Правила": the rule list, modal; the enabled rules are read again as it closes.
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<OperationsList> m_ExcelList;
     bool m_Busy = false;
     std::vector<TRule> m_Rules;
+    QString m_LastSearch;
 
     QTableWidget* tbDates = nullptr;
     QMenu* m_DatesMenu = nullptr;

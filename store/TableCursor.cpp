@@ -924,7 +924,23 @@ bool TableCursor::FindContaining(const QString& field, const QString& part)
         Cancel();
     if (m_SqlDirty)
         RebuildSql();
-    const QString contains = QStringLiteral("mirta_contains(%1, ?)").arg(Quote(FieldAt(index).name));
+    // The field's text as AsString gives it, so that a date is searched as "dd.MM.yyyy" and a number as it reads.
+    const QString column = Quote(FieldAt(index).name);
+    QString text = column;
+    switch (FieldAt(index).type) {
+    case FieldType::Date:
+        text = QStringLiteral("CASE WHEN %1 = '%2' THEN '' ELSE substr(%1, 9, 2) || '.' || substr(%1, 6, 2) || '.' || "
+                              "substr(%1, 1, 4) END")
+                   .arg(column, DateToStoreText(ZeroDate()));
+        break;
+    case FieldType::Float:
+    case FieldType::Currency:
+        text = QStringLiteral("printf('%.15g', %1)").arg(column);
+        break;
+    default:
+        break;
+    }
+    const QString contains = QStringLiteral("mirta_contains(%1, ?)").arg(text);
     QStringList order;
     for (int i : m_OrderIndexes)
         order.append(Quote(FieldAt(i).name));

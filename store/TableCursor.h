@@ -104,8 +104,9 @@ public:
     // First record in the current order, range and filter whose field equals the value.
     bool Locate(const QString& field, const QVariant& value);
     // The first record after the current one (from the first record when there is none) in the current order,
-    // range and filter whose text field contains `part`, ignoring case; the database walks, so a long list is
-    // searched without reading it here. False leaves the cursor where it was.
+    // range and filter whose field contains `part`, ignoring case; the database walks, so a long list is searched
+    // without reading it here. A field that is not text is searched in its AsString form ("dd.MM.yyyy", "1234.5").
+    // False leaves the cursor where it was.
     bool FindContaining(const QString& field, const QString& part);
 
     void First();

@@ -9,6 +9,7 @@
 #include "app/CodeLists.h"
 #include "app/RegisterGrid.h"
 #include "app/TForm1.h"
+#include "app/TSrch.h"
 #include "common/IniFile.h"
 #include "common/Progress.h"
 #include "dayselect/DayLoad.h"
@@ -16,8 +17,8 @@
 #include "dayselect/OperationsList.h"
 #include "dayselect/OpersItModel.h"
 #include "dayselect/RuleTable.h"
-#include "dayselect/TSelBookForm.h"
 #include "dayselect/RuleTransfer.h"
+#include "dayselect/TSelBookForm.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 
@@ -41,6 +42,36 @@
 
 namespace {
 const QDate kDay(2026, 3, 2);
+
+// What the search prompt showed and what its field took of the text typed.
+struct SearchPrompt
+{
+    bool shown = false;
+    QString selected;
+    int maxLength = 0;
+    QString taken;
+};
+
+// Answers the search prompt once it is shown: types the text and presses "Поиск".
+void AnswerSearch(const QString& text, SearchPrompt* seen)
+{
+    *seen = {};
+    QTimer::singleShot(0, [=] {
+        auto* prompt = qobject_cast<TSrch*>(QApplication::activeModalWidget());
+        if (!prompt) {
+            ADD_FAILURE() << "no search prompt";
+            return;
+        }
+        auto* edit = prompt->findChild<QLineEdit*>("SrchStr");
+        seen->shown = true;
+        seen->selected = edit->selectedText();
+        seen->maxLength = edit->maxLength();
+        // Typed over the selection, as the keyboard would; the field's limit applies.
+        edit->insert(text);
+        seen->taken = edit->text();
+        QTest::mouseClick(prompt->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+    });
+}
 
 class TOpersFormTest : public ::testing::Test
 {
@@ -190,14 +221,11 @@ TEST_F(TOpersFormTest, ShowsTheLatestDayWithItsMarkedOperations)
     form.Grid()->setCurrentIndex(model->index(0, 0));
     EXPECT_EQ(Text(form, "m_PRIM"), "возврат");
 
-    // The search, still to come, is there, disabled.
     for (const char* name : {"OnRules", "LoadFromABS"})
         ASSERT_TRUE(form.findChild<QPushButton*>(name)) << name;
     EXPECT_TRUE(form.findChild<QPushButton*>("OnRules")->isEnabled());
     EXPECT_EQ(form.findChild<QPushButton*>("LoadFromABS")->text(), "Загрузить из АБС");
-    for (const char* name : {"PopSearch"})
-        EXPECT_FALSE(form.findChild<QAction*>(name)->isEnabled()) << name;
-    for (const char* name : {"PopSend", "PopExcel"})
+    for (const char* name : {"PopSend", "PopSearch", "PopExcel"})
         EXPECT_TRUE(form.findChild<QAction*>(name)->isEnabled()) << name;
     EXPECT_TRUE(form.findChild<QAction*>("OnClearDay")->isEnabled());
     EXPECT_TRUE(form.findChild<QAction*>("OnRecalc")->isEnabled());
@@ -466,8 +494,8 @@ TEST_F(TOpersFormTest, TheRulesSpreadsheetActionWritesANewBook)
                           false)
                   .error,
               QString());
-    WriteDayFile(work.File("day.dbf"), {{kDay, "A-1", "счет 15 от 01.02.2026"},
-                                        {kDay, "A-2", "по счету 15 от 01.02.2026"}});
+    WriteDayFile(work.File("day.dbf"),
+                 {{kDay, "A-1", "счет 15 от 01.02.2026"}, {kDay, "A-2", "по счету 15 от 01.02.2026"}});
     QDir().mkpath(work.File("books"));
     IniFile ini(work.File("Mirta.ini"));
     ini.WriteString("LastProp", "ExcelDir", work.File("books") + "/");
@@ -487,3 +515,86 @@ TEST_F(TOpersFormTest, TheRulesSpreadsheetActionWritesANewBook)
     EXPECT_GE(form.ExcelList().RowCounter(), 4); // the titles, then a row per marked document
 }
 } // namespace
+
+// "Поиск" (F7): forward from the operation after the current one, in the current column, letter case ignored; the
+// text of the last search comes back selected, and the field takes no more than the column's field holds.
+TEST_F(TOpersFormTest, SearchesTheCurrentColumnFromTheNextOperation)
+{
+    DayDocument large{kDay, "A-3", "за услуги"};
+    large.sume = "1250000.50";
+    LoadDay(
+        {{kDay, "A-1", "оплата по счету"}, {kDay, "A-2", "ВОЗВРАТ займа"}, large, {kDay, "A-4", "возврат средств"}});
+    // The grid's order is that of the kinds of operation, not of the IDs.
+    Mark(1, kDay, 0, "1001");
+    Mark(2, kDay, 0, "1002");
+    Mark(3, kDay, 0, "1003");
+    Mark(4, kDay, 0, "1004");
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTableView* grid = form.Grid();
+    OpersItModel* model = form.Model();
+    ASSERT_EQ(model->rowCount(), 4);
+    const int purpose = 8, vo = 1, data = 3, sume = 4;
+    ASSERT_EQ(model->ColumnField(purpose), "PRIM_1");
+    ASSERT_EQ(model->ColumnField(sume), "SUME");
+    auto at = [&](int row, int column) {
+        grid->setCurrentIndex(model->index(row, column));
+        grid->setFocus();
+    };
+    SearchPrompt seen;
+    // The answer is set up once the window is active again: waiting for that runs the pending events.
+    auto pressF7 = [&](const QString& text) {
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        grid->setFocus();
+        AnswerSearch(text, &seen);
+        QTest::keyClick(grid, Qt::Key_F7);
+        ASSERT_TRUE(seen.shown);
+    };
+
+    // By the key: lower case finds the upper-case Cyrillic text of the second row.
+    at(0, purpose);
+    pressF7("возврат");
+    EXPECT_EQ(seen.selected, "");
+    EXPECT_EQ(seen.maxLength, 254);
+    EXPECT_EQ(grid->currentIndex(), model->index(1, purpose));
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(Text(form, "m_PRIM"), "ВОЗВРАТ займа");
+
+    // Again: the text comes back selected, and the row found is not found again.
+    pressF7("возврат");
+    EXPECT_EQ(seen.selected, "возврат");
+    EXPECT_EQ(grid->currentIndex(), model->index(3, purpose));
+
+    // Nothing after the last match: the message, and the grid stays; the search does not start over at the top.
+    dialogs.ExpectMessage("Не найдено.");
+    pressF7("возврат");
+    ASSERT_TRUE(dialogs.Done());
+    EXPECT_EQ(dialogs.Boxes().back().text, "Не найдено.");
+    EXPECT_EQ(grid->currentIndex(), model->index(3, purpose));
+
+    // From the menu, in the kind of operation: the field holds four characters, so "100399" is cut to "1003".
+    at(0, vo);
+    AnswerSearch("100399", &seen);
+    form.findChild<QAction*>("PopSearch")->trigger();
+    EXPECT_EQ(seen.maxLength, 4);
+    EXPECT_EQ(seen.taken, "1003");
+    EXPECT_EQ(grid->currentIndex(), model->index(2, vo));
+
+    // A date is searched as the grid shows it, an amount as shown or as typed plainly.
+    at(0, data);
+    pressF7("02.03.2026");
+    EXPECT_EQ(grid->currentIndex(), model->index(1, data));
+    dialogs.ExpectMessage("Не найдено.");
+    pressF7("2026-03");
+    ASSERT_TRUE(dialogs.Done());
+    EXPECT_EQ(grid->currentIndex(), model->index(1, data));
+    for (const QString& amount : {QStringLiteral("1 250 000,5"), QStringLiteral("1250000.5")}) {
+        at(0, sume);
+        pressF7(amount);
+        EXPECT_EQ(grid->currentIndex(), model->index(2, sume)) << amount.toStdString();
+    }
+}
