@@ -14,13 +14,14 @@
 #include "ExchangeLayout.h"
 #include "PurposeGenerator.h"
 
+#include "ProcessUsage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 // Any box the load shows goes to stderr: a failing load says why.
@@ -38,22 +39,6 @@ public:
     QString ChooseFolder(const QString&, const QString&) override { return {}; }
     Answer ShowErrorList(TErrorsDlg&) override { return Answer::Cancel; }
 };
-
-// Processor time of this process: on a shared machine the wall clock also counts the others' work.
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void WriteDay(const QString& path, int documents)
 {

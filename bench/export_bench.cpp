@@ -14,6 +14,8 @@
 #include "store/TableCursor.h"
 #include "tools/MirtaTool.h"
 
+#include "ProcessUsage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
 
@@ -30,13 +31,6 @@ int MessageCount()
 {
     const char* value = std::getenv("MIRTA_BENCH_MESSAGES");
     return value ? std::atoi(value) : 10000;
-}
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 const QDate kToday(2026, 12, 10);

@@ -24,13 +24,14 @@
 #include "PartyGenerator.h"
 #include "PurposeGenerator.h"
 
+#include "ProcessUsage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 class PrintedDialogs final : public Dialogs
@@ -48,21 +49,6 @@ public:
     QString ChooseFolder(const QString&, const QString&) override { return {}; }
     Answer ShowErrorList(TErrorsDlg&) override { return Answer::Cancel; }
 };
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 const std::vector<PartyGenerator::Party>& Parties()
 {
