@@ -213,6 +213,7 @@ int main(int argc, char** argv)
     InstallDialogs(&dialogs);
     const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir folder;
+    folder.setAutoRemove(qEnvironmentVariableIsEmpty("MIRTA_BENCH_KEEP"));
     const QDir work(folder.path());
     QDir::setCurrent(folder.path());
     auto store = KeyedStore::Open(work.filePath(QStringLiteral("mirta.db")));

@@ -214,6 +214,8 @@ struct DayProcessor::Cursors
         tu3 = at("TU3");
         gr0 = at("GR0");
         gr3 = at("GR3");
+        vo = at("VO");
+        dopV = at("DOP_V");
         kDate = keys.Def().FieldIndex(QStringLiteral("Date"));
         kNumber = keys.Def().FieldIndex(QStringLiteral("Number"));
         kDateOper = keys.Def().FieldIndex(QStringLiteral("DateOper"));
@@ -246,7 +248,7 @@ struct DayProcessor::Cursors
     TableCursor marked;      // the marks, by ID
 
     int id, data, prim1, prim2, accB0, accB3, nd0, nd3, bikB0, bikB3, bikR0, bikR3, nameU0, nameU3, sume, bPayer,
-        bRecip, tu0, tu3, gr0, gr3;
+        bRecip, tu0, tu3, gr0, gr3, vo, dopV;
     int kDate, kNumber, kDateOper, kIdDoc, kNd0, kNd3, kBikB0, kBikB3, kDebet, kCredit;
     // Fields of a mark, by position: a mark writes them for every record it copies.
     int mForDate, mVo, mDopV, mDescr1, mDescr2, mPriz6001, mColor, mInfo, mTerrorIn, mGroup;
@@ -518,56 +520,76 @@ bool DayProcessor::InTerrorList(Document& document)
     return true;
 }
 
-void DayProcessor::ApplyActions(const TRule& rule, TableCursor& marked, bool descriptions)
+// What a mark writes into a record: the rule's actions, the operation code added to the record's own (`vo`, `dopV`),
+// and the run's fields. A mark touches these few fields only: the rest of a new mark is the document itself, copied
+// by the database.
+struct DayProcessor::MarkValues
+{
+    std::vector<int> fields;
+    TableCursor::Record values;
+    void Set(int field, QVariant value)
+    {
+        fields.push_back(field);
+        values.push_back(std::move(value));
+    }
+};
+
+void DayProcessor::ActionValues(const TRule& rule, QString vo, QString dopV, bool descriptions, MarkValues& into) const
 {
     const Cursors& c = *m_Cursors;
     if (rule.Action(1)) {
-        QString vo = marked.Field(c.mVo).AsString();
-        QString dopV = marked.Field(c.mDopV).AsString();
         AddOperationCode(vo, dopV, rule.ActionVO);
-        marked.Field(c.mVo).SetAsString(vo);
-        marked.Field(c.mDopV).SetAsString(dopV);
+        into.Set(c.mVo, vo);
+        into.Set(c.mDopV, dopV);
     }
     if (descriptions && rule.Action(2)) {
-        marked.Field(c.mDescr1).SetAsString(rule.ActionDESCR_1);
-        marked.Field(c.mDescr2).SetAsString(rule.ActionDESCR_2);
+        into.Set(c.mDescr1, rule.ActionDESCR_1);
+        into.Set(c.mDescr2, rule.ActionDESCR_2);
     }
     if (rule.Action(3))
-        marked.Field(c.mPriz6001).SetAsString(rule.ActionPRIZ6001);
+        into.Set(c.mPriz6001, rule.ActionPRIZ6001);
     if (rule.Action(5))
-        marked.Field(c.mColor).SetAsInteger(rule.ActionColor);
+        into.Set(c.mColor, rule.ActionColor);
 }
 
 void DayProcessor::MarkSingle(const TRule& rule, const Document& document)
 {
-    const Cursors& c = *m_Cursors;
-    TableCursor& marked = m_Cursors->marked;
+    Cursors& c = *m_Cursors;
     {
         KeyedStore::Transaction mark(m_Store);
-        if (marked.FindKey({document.id})) {
-            marked.Edit();
+        const std::optional<TableCursor::Record> codes = c.marked.ValuesById(document.id, {c.mVo, c.mDopV});
+        MarkValues values;
+        values.Set(c.mForDate, m_Day);
+        if (codes) {
+            ActionValues(rule, (*codes)[0].toString(), (*codes)[1].toString(), true, values);
         } else {
+            ActionValues(rule, document.values[static_cast<size_t>(c.vo)].toString(),
+                         document.values[static_cast<size_t>(c.dopV)].toString(), true, values);
+        }
+        values.Set(c.mInfo, document.info);
+        values.Set(c.mTerrorIn, document.terrorIn);
+        if (codes) {
+            c.marked.UpdateById(document.id, values.fields, values.values);
+        } else if (!c.marked.InsertCopyOf(c.opers, document.id, values.fields, values.values)) {
+            // The document left the day table during the run: the mark is made of the document as it was read.
+            TableCursor& marked = c.marked;
             marked.Append();
             for (size_t i = 0; i < document.values.size(); ++i)
                 marked.Field(static_cast<int>(i)).SetAsVariant(document.values[i]);
+            for (size_t i = 0; i < values.fields.size(); ++i)
+                marked.Field(values.fields[i]).SetAsVariant(values.values[i]);
+            marked.Post();
         }
-        marked.Field(c.mForDate).SetAsDate(m_Day);
-        ApplyActions(rule, marked, true);
-        marked.Field(c.mInfo).SetAsString(document.info);
-        marked.Field(c.mTerrorIn).SetAsInteger(document.terrorIn);
-        marked.Post();
         mark.Commit();
     }
     ++m_Totals.marks;
-    if (rule.Action(4))
-        WriteRow(marked);
+    if (rule.Action(4) && c.marked.FindKey({document.id}))
+        WriteRow(c.marked);
 }
 
 void DayProcessor::MarkGroup(const TRule& rule, const Document& document, const std::vector<qint64>& group)
 {
-    const Cursors& c = *m_Cursors;
-    TableCursor& marked = m_Cursors->marked;
-    TableCursor& member = m_Cursors->member;
+    Cursors& c = *m_Cursors;
     ++m_GroupCounter;
     ++m_Totals.groups;
     // The group is one mark: a run that stops midway leaves it whole or not at all.
@@ -575,37 +597,39 @@ void DayProcessor::MarkGroup(const TRule& rule, const Document& document, const 
     {
         KeyedStore::Transaction mark(m_Store);
         for (const qint64 id : group) {
-            bool isNew = false;
-            if (marked.FindKey({id})) {
-                marked.Edit();
-            } else {
-                if (!member.GotoBookmark(id))
+            MarkValues values;
+            const std::optional<TableCursor::Record> codes = c.marked.ValuesById(id, {c.mVo, c.mDopV});
+            std::optional<TableCursor::Record> memberCodes;
+            if (!codes) {
+                memberCodes = c.member.ValuesById(id, {c.vo, c.dopV});
+                if (!memberCodes)
                     continue;
-                marked.Append();
-                for (int i = 0; i < member.FieldCount(); ++i)
-                    marked.Field(i).SetAsVariant(member.Field(i).AsVariant());
-                marked.Field(c.mForDate).SetAsDate(m_Day);
+                values.Set(c.mForDate, m_Day);
                 if (rule.Action(2)) {
-                    marked.Field(c.mDescr1).SetAsString(rule.ActionDESCR_1);
-                    marked.Field(c.mDescr2).SetAsString(rule.ActionDESCR_2);
+                    values.Set(c.mDescr1, rule.ActionDESCR_1);
+                    values.Set(c.mDescr2, rule.ActionDESCR_2);
                 }
-                isNew = true;
             }
-            ApplyActions(rule, marked, false);
-            marked.Field(c.mInfo).SetAsString(document.info);
-            marked.Field(c.mTerrorIn).SetAsInteger(document.terrorIn);
-            marked.Field(c.mGroup).SetAsInteger(m_GroupCounter);
-            marked.Post();
-            ++m_Totals.marks;
-            if (isNew)
+            const TableCursor::Record& current = codes ? *codes : *memberCodes;
+            ActionValues(rule, current[0].toString(), current[1].toString(), false, values);
+            values.Set(c.mInfo, document.info);
+            values.Set(c.mTerrorIn, document.terrorIn);
+            values.Set(c.mGroup, m_GroupCounter);
+            if (codes) {
+                c.marked.UpdateById(id, values.fields, values.values);
+            } else {
+                if (!c.marked.InsertCopyOf(c.member, id, values.fields, values.values))
+                    continue;
                 added.push_back(id);
+            }
+            ++m_Totals.marks;
         }
         mark.Commit();
     }
     if (rule.Action(4)) {
         for (const qint64 id : added) {
-            if (marked.FindKey({id}))
-                WriteRow(marked);
+            if (c.marked.FindKey({id}))
+                WriteRow(c.marked);
         }
     }
 }

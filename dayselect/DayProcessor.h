@@ -71,6 +71,7 @@ public:
 private:
     struct Document;
     struct Cursors;
+    struct MarkValues;
 
     void ApplyRules(Document& document);
     // One rule: its conditions in order, stopping at the first that fails, and its mark when all hold.
@@ -83,7 +84,7 @@ private:
     bool InTerrorList(Document& document);
     void MarkSingle(const TRule& rule, const Document& document);
     void MarkGroup(const TRule& rule, const Document& document, const std::vector<qint64>& group);
-    void ApplyActions(const TRule& rule, TableCursor& marked, bool descriptions);
+    void ActionValues(const TRule& rule, QString vo, QString dopV, bool descriptions, MarkValues& into) const;
     void WriteRow(TableCursor& marked);
 
     KeyedStore& m_Store;

@@ -5,6 +5,7 @@
 #include "store/StoreError.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -548,6 +549,79 @@ TableCursor::KeyRangeIntegers(int field, const QVariantList& equal, const QVaria
     return values;
 }
 
+std::optional<TableCursor::Record> TableCursor::ValuesById(qint64 id, const std::vector<int>& fields)
+{
+    QString& sql = m_SqlValuesById[fields];
+    if (sql.isEmpty()) {
+        QStringList columns;
+        for (int index : fields)
+            columns.append(Quote(FieldAt(index).name));
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(columns.join(u','), Quote(TableName()));
+    }
+    Statement statement = m_Store.Prepare(sql);
+    statement.BindInt(1, id);
+    if (!statement.Step())
+        return std::nullopt;
+    Record values(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        ReadColumn(statement, static_cast<int>(i), fields[i], values[i]);
+    return values;
+}
+
+bool TableCursor::UpdateById(qint64 id, const std::vector<int>& fields, const Record& values)
+{
+    RequireWritable("изменение");
+    QString& sql = m_SqlUpdateById[fields];
+    if (sql.isEmpty()) {
+        QStringList assignments;
+        for (int index : fields)
+            assignments.append(Quote(FieldAt(index).name) + QLatin1String("=?"));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(Quote(TableName()), assignments.join(u','));
+    }
+    Statement statement = m_Store.Prepare(sql);
+    int position = 1;
+    for (size_t i = 0; i < fields.size(); ++i)
+        BindTyped(statement, position++, fields[i], Normalize(fields[i], values[i]));
+    statement.BindInt(position, id);
+    statement.Step();
+    return m_Store.LastChanges() > 0;
+}
+
+bool TableCursor::InsertCopyOf(const TableCursor& source, qint64 id, const std::vector<int>& fields,
+                               const Record& values)
+{
+    RequireWritable("добавление");
+    QString& sql = m_SqlInsertCopy[{source.TableName(), fields}];
+    if (sql.isEmpty()) {
+        QStringList targets;
+        QStringList sources;
+        for (int i = 0; i < FieldCount(); ++i) {
+            const QString& name = FieldAt(i).name;
+            if (std::find(fields.begin(), fields.end(), i) != fields.end()) {
+                targets.append(Quote(name));
+                sources.append(QStringLiteral("?"));
+            } else if (source.FieldIndex(name) >= 0) {
+                targets.append(Quote(name));
+                sources.append(Quote(name));
+            }
+        }
+        // The parameters stand in the order of this table's fields, which is the order `fields` is bound in below.
+        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE \"ID\" = ?")
+                  .arg(Quote(TableName()), targets.join(u','), sources.join(u','), Quote(source.TableName()));
+    }
+    std::vector<size_t> order(fields.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fields[a] < fields[b]; });
+    Statement statement = m_Store.Prepare(sql);
+    int position = 1;
+    for (size_t i : order)
+        BindTyped(statement, position++, fields[i], Normalize(fields[i], values[i]));
+    statement.BindInt(position, id);
+    statement.Step();
+    return m_Store.LastChanges() > 0;
+}
+
 void TableCursor::CopyViewOf(const TableCursor& other)
 {
     if (other.m_Def != m_Def)
@@ -664,24 +738,27 @@ void TableCursor::ReadRow(const Statement& statement)
 void TableCursor::ReadRow(const Statement& statement, Record& into) const
 {
     into.resize(static_cast<size_t>(FieldCount()));
-    for (int i = 0; i < FieldCount(); ++i) {
-        QVariant& value = into[static_cast<size_t>(i)];
-        switch (FieldAt(i).type) {
-        case FieldType::Text:
-            value = statement.ColumnText(i);
-            break;
-        case FieldType::Int16:
-        case FieldType::Int32:
-            value = statement.ColumnInt(i);
-            break;
-        case FieldType::Float:
-        case FieldType::Currency:
-            value = statement.ColumnDouble(i);
-            break;
-        case FieldType::Date:
-            value = DateFromStoreText(statement.ColumnText(i));
-            break;
-        }
+    for (int i = 0; i < FieldCount(); ++i)
+        ReadColumn(statement, i, i, into[static_cast<size_t>(i)]);
+}
+
+void TableCursor::ReadColumn(const Statement& statement, int column, int fieldIndex, QVariant& value) const
+{
+    switch (FieldAt(fieldIndex).type) {
+    case FieldType::Text:
+        value = statement.ColumnText(column);
+        break;
+    case FieldType::Int16:
+    case FieldType::Int32:
+        value = statement.ColumnInt(column);
+        break;
+    case FieldType::Float:
+    case FieldType::Currency:
+        value = statement.ColumnDouble(column);
+        break;
+    case FieldType::Date:
+        value = DateFromStoreText(statement.ColumnText(column));
+        break;
     }
 }
 

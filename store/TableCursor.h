@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,17 @@ public:
     // Reads the current record again (after another cursor changed it).
     void Refresh();
 
+    // Lean reads and writes by ID, for a run that touches a few fields of many records: none reads or binds the
+    // whole record, and none moves the cursor; range and filter do not apply.
+    // The values of `fields` of the record `id`, as the cursor would read them; nothing when there is none.
+    std::optional<Record> ValuesById(qint64 id, const std::vector<int>& fields);
+    // Sets `fields` of the record `id` to `values`; false when there is no such record.
+    bool UpdateById(qint64 id, const std::vector<int>& fields, const Record& values);
+    // Adds a copy of the record `id` of `source`'s table made by the database: every field of this table that the
+    // source has (by name) from the source, `fields` set to `values`, any other field empty. False when the source
+    // has no such record.
+    bool InsertCopyOf(const TableCursor& source, qint64 id, const std::vector<int>& fields, const Record& values);
+
     State GetState() const { return m_State; }
     void Append();
     void Edit();
@@ -182,6 +194,7 @@ private:
     bool SeekKey(const char* op, const QVariantList& values);
     void ReadRow(const Statement& statement);
     void ReadRow(const Statement& statement, Record& into) const;
+    void ReadColumn(const Statement& statement, int column, int fieldIndex, QVariant& value) const;
     bool LoadById(qint64 id);
     // Writes these fields of the record being edited, which the store still holds as it was read.
     void UpdateFields(const std::vector<int>& fields);
@@ -214,6 +227,9 @@ private:
     QString m_SqlUpdate;
     QString m_SqlDelete;
     std::map<std::vector<int>, QString> m_SqlUpdateFields; // by the fields written
+    std::map<std::vector<int>, QString> m_SqlValuesById;   // ValuesById: the fields read
+    std::map<std::vector<int>, QString> m_SqlUpdateById;   // UpdateById: the fields written
+    std::map<std::pair<QString, std::vector<int>>, QString> m_SqlInsertCopy; // InsertCopyOf: source table, fields set
     // Statements of the current key order, range and filter, built again when those change.
     QString m_SqlFirst;
     QString m_SqlLast;

@@ -1,6 +1,7 @@
 #include "store/TableCursor.h"
 #include "TempWorkDir.h"
 #include "common/Dates.h"
+#include "dayselect/DayTables.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 #include "store/StoreError.h"
@@ -700,3 +701,38 @@ TEST(KeyedStoreOpen, ReadOnlyChangesNothing)
     }
 }
 } // namespace
+
+TEST_F(TableCursorTest, LeanWritesByIdTouchOnlyTheFieldsGiven)
+{
+    TableCursor opers(*store, QString::fromLatin1(kOpersTable));
+    opers.Append();
+    opers.Field("ID").SetAsInteger(7);
+    opers.Field("ABSID").SetAsString("A-7");
+    opers.Field("VO").SetAsString("1001");
+    opers.Field("SUME").SetAsFloat(12.5);
+    opers.Field("DATA").SetAsDate(d1);
+    opers.Post();
+
+    TableCursor marks(*store, QString::fromLatin1(kOpersItTable));
+    const int vo = marks.Def().FieldIndex("VO"), info = marks.Def().FieldIndex("Info"), forDate = marks.Def().FieldIndex("ForDate");
+    EXPECT_FALSE(marks.ValuesById(7, {vo}).has_value());
+    // The fields set are given out of the table's order; a text is stored as a field stores it.
+    EXPECT_TRUE(marks.InsertCopyOf(opers, 7, {info, forDate}, {QStringLiteral("found  "), d2}));
+    EXPECT_FALSE(marks.InsertCopyOf(opers, 8, {info}, {QStringLiteral("x")}));
+    EXPECT_FALSE(marks.UpdateById(8, {vo}, {QStringLiteral("5003")}));
+    EXPECT_TRUE(marks.UpdateById(7, {vo}, {QStringLiteral("5003")}));
+
+    ASSERT_TRUE(marks.FindKey({7}));
+    EXPECT_EQ(marks.Field("ABSID").AsString(), "A-7");
+    EXPECT_EQ(marks.Field("SUME").AsFloat(), 12.5);
+    EXPECT_EQ(marks.Field("DATA").AsDate(), d1);
+    EXPECT_EQ(marks.Field("VO").AsString(), "5003");
+    EXPECT_EQ(marks.Field("Info").AsString(), "found");
+    EXPECT_EQ(marks.Field("ForDate").AsDate(), d2);
+    EXPECT_EQ(marks.Field("Group").AsInteger(), 0);
+    const auto values = marks.ValuesById(7, {forDate, vo});
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ((*values)[0].toDate(), d2);
+    EXPECT_EQ((*values)[1].toString(), "5003");
+    EXPECT_EQ(opers.ValuesById(7, {opers.Def().FieldIndex("VO")})->front().toString(), "1001"); // the source stays
+}
