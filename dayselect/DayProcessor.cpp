@@ -13,10 +13,55 @@
 #include "store/TableCursor.h"
 
 #include <chrono>
+#include <optional>
 
 namespace {
 // Documents read from the day at a time: the marks written between two reads do not disturb a read by key.
 constexpr int kBlock = 256;
+
+// Marks are committed together, this many milliseconds' worth at a time. Each mark is still whole (a savepoint of
+// its own inside the batch); a commit per mark costs more than the mark itself, and a run stopped midway loses no
+// more than the marks of its last moment, which processing the day again makes anew.
+constexpr int kBatchMilliseconds = 1000;
+
+// The open batch of marks: committed when its time is up, at the end of the run, and when the run stops on an error
+// (what the batch holds are whole marks, as separate commits would have left them).
+class MarkBatch
+{
+public:
+    explicit MarkBatch(KeyedStore& store) : m_Store(store) {}
+    ~MarkBatch()
+    {
+        try {
+            Close();
+        } catch (...) {
+            // The commit failed as well: SQLite rolls the batch back, and the error that stopped the run is reported.
+        }
+    }
+    // After each document.
+    void Tick()
+    {
+        if (!m_Open) {
+            m_Open.emplace(m_Store);
+            m_Start = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - m_Start >= std::chrono::milliseconds(kBatchMilliseconds)) {
+            Close();
+            Tick();
+        }
+    }
+    void Close()
+    {
+        if (m_Open) {
+            m_Open->Commit();
+            m_Open.reset();
+        }
+    }
+
+private:
+    KeyedStore& m_Store;
+    std::optional<KeyedStore::Transaction> m_Open;
+    std::chrono::steady_clock::time_point m_Start;
+};
 
 // DOP_V holds 32 characters: a code of four more and its "," still fit after 27.
 constexpr qsizetype kDopVRoom = 27;
@@ -303,6 +348,8 @@ DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Pr
     c.opers.SetRange({day}, {day});
     std::vector<TableCursor::Record> block = c.opers.ReadRecords(0, kBlock);
     qint64 read = 0;
+    MarkBatch batch(m_Store);
+    batch.Tick();
     while (!block.empty()) {
         // The key of the next read, before the records are handed on.
         const TableCursor::Record last = block.back();
@@ -332,11 +379,13 @@ DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Pr
             document.values = std::move(record);
             ApplyRules(document);
             ++m_Totals.documents;
+            batch.Tick();
             phase.Step();
         }
         read += static_cast<qint64>(block.size());
         block = c.opers.ReadRecords(read, kBlock, &last);
     }
+    batch.Close();
     phase.End();
     m_Cursors.reset();
     if (m_Row > 2 && showRows)

@@ -117,6 +117,43 @@ TEST_F(DayProcessorTest, ProcessingADayAgainAfterItsMarksAreClearedRebuildsTheSa
     EXPECT_EQ(Marks(), first);
 }
 
+// A run that fails after its second document.
+class FailingProgress final : public Progress
+{
+public:
+    void BeginProgress(const QString&, qint64) override {}
+    void SetPosition(qint64 position) override
+    {
+        if (position == 2)
+            throw std::runtime_error("stopped");
+    }
+    void EndProgress() override {}
+    bool PeekAndPump() override { return false; }
+};
+
+TEST_F(DayProcessorTest, ARunStoppedMidwayKeepsItsWholeMarksAndTheDayCanBeProcessedAgain)
+{
+    AddRules(kGroupAndAll);
+    const std::vector<TRule> rules = LoadRules(*store);
+    Load({{kDay, "A-1", "счет 15 от 01.02.2026"},
+          {kDay, "A-2", "по счету 15 от 01.02.2026"},
+          {kDay, "A-3", "счет 16 от 01.02.2026"}},
+         [&](const QDate& day, qint64 count) {
+             FailingProgress failing;
+             EXPECT_THROW(DayProcessor(*store, rules).ProcessDay(day, count, failing), std::runtime_error);
+         });
+    // The marks of the first two documents were kept; the third was never reached.
+    const QStringList stopped = Marks();
+    ASSERT_EQ(stopped.size(), 2);
+    EXPECT_FALSE(stopped.join(u'\n').contains(QStringLiteral("A-3")));
+
+    ClearDayTotals(*store, kDay, CurrentProgress());
+    DayProcessor(*store, rules).ProcessDay(kDay, 3, CurrentProgress());
+    const QStringList again = Marks();
+    ASSERT_EQ(again.size(), 3);
+    EXPECT_TRUE(again[0].contains(QStringLiteral("\"absid\": \"A-3\", \"group\": 0")));
+}
+
 TEST_F(DayProcessorTest, RowsOfTheOperationsListForNewGroupMembersAndEverySingleMark)
 {
     AddRules(R"([
