@@ -58,6 +58,8 @@ public slots:
     void OnFind();
     // The documents of the accounting system's days and the operations marked in them (F3).
     void OnOpers();
+    // The selected messages into a new workbook with the columns of the settings.
+    void OnToExcel();
     void OnProp();
     void OnAbout();
     void OnExit();
@@ -90,6 +92,7 @@ private:
     // The run over the selected messages; mode 1 the control (print mode comes with the printed reports).
     void ProcessSelected(int mode);
     void ExportSelected();
+    void ToExcelSelected();
     // The import of regulator-format files chosen by the officer.
     void ImportFiles();
     // "Импорт" in menu, tool bar and bottom bar: off while an import or a batch control lets input through.
