@@ -107,6 +107,7 @@ TForm1::TForm1(KeyedStore& store, QWidget* parent) : QMainWindow(parent), m_Stor
     layout->addWidget(BuildBottomBar());
     setCentralWidget(central);
 
+    openBook = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     FormCreate();
     RestorePlacement(*this);
 }
@@ -883,7 +884,7 @@ void TForm1::ToExcelSelected()
         m_BatchRunning = false;
     });
     MessageExcelExport run(m_Store);
-    run.openBook = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    run.openBook = openBook;
     run.bringToFront = [this] {
         raise();
         activateWindow();

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 class KeyedStore;
@@ -41,6 +42,10 @@ public:
     QList<qint64> SelectedBookmarks() const;
     // Clears the selection and makes the message current in the grid and in the browsing cursor.
     void MoveToMessage(qint64 bookmark);
+
+    // Opens a workbook of "Передать в Excel" with the desktop's application; false when there is none. A test puts
+    // its own in place.
+    std::function<bool(const QString& path)> openBook;
 
 public slots:
     void OnChangeFilter();

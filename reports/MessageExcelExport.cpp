@@ -191,6 +191,15 @@ bool MessageExcelExport::Write(const QList<qint64>& ids, const QString& path, Pr
         ~EndProgress() { progress.EndProgress(); }
     } endProgress{progress};
 
+    std::array<int, kParticipantCount> links{};
+    for (int n = 0; n < kParticipantCount; ++n)
+        links[static_cast<size_t>(n)] = RequireField(message, QStringLiteral("IDU%1").arg(n));
+    // Only the participants some column reads are looked up.
+    std::array<bool, kParticipantCount> needed{};
+    for (const PlannedColumn& column : planned) {
+        if (column.participant >= 0)
+            needed[static_cast<size_t>(column.participant)] = true;
+    }
     std::array<bool, kParticipantCount> found{};
     QString lastName;
     int row = 2;
@@ -198,8 +207,9 @@ bool MessageExcelExport::Write(const QList<qint64>& ids, const QString& path, Pr
         if (!message.GotoBookmark(id))
             throw StoreError(QStringLiteral("Запись %1 таблицы \"%2\" удалена.").arg(id).arg(message.TableName()));
         for (int n = 0; n < kParticipantCount; ++n) {
-            const qint64 idu = message.Field(QStringLiteral("IDU%1").arg(n)).AsInteger();
-            found[static_cast<size_t>(n)] = idu > 0 && participants[static_cast<size_t>(n)]->GotoBookmark(idu);
+            const qint64 idu = message.Field(links[static_cast<size_t>(n)]).AsInteger();
+            found[static_cast<size_t>(n)] =
+                needed[static_cast<size_t>(n)] && idu > 0 && participants[static_cast<size_t>(n)]->GotoBookmark(idu);
         }
         for (size_t k = 0; k < planned.size(); ++k) {
             const PlannedColumn& column = planned[k];

@@ -112,7 +112,7 @@ TExcelPropForm::TExcelPropForm(KeyedStore& store, QWidget* parent) : QDialog(par
     connect(button(QStringLiteral("Отмена"), QStringLiteral("CancelBtn")), &QPushButton::clicked, this,
             &QDialog::reject);
     layout->addLayout(buttons);
-    resize(640, 480);
+    resize(760, 480);
     FormShow();
 }
 
