@@ -16,6 +16,7 @@
 #include "app/StartUp.h"
 #include "app/TAboutBox.h"
 #include "app/TPropDlg.h"
+#include "reports/MessageExcelExport.h"
 #include "app/TSaveDlg.h"
 #include "app/WindowPlacement.h"
 #include "dayselect/TOpersForm.h"
@@ -106,6 +107,7 @@ TForm1::TForm1(KeyedStore& store, QWidget* parent) : QMainWindow(parent), m_Stor
     layout->addWidget(BuildBottomBar());
     setCentralWidget(central);
 
+    openBook = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     FormCreate();
     RestorePlacement(*this);
 }
@@ -162,7 +164,9 @@ void TForm1::BuildMenus()
     QAction* opers = Command(QStringLiteral("Отобрать из опердня\tF3"), QStringLiteral("OnOpers"), true);
     connect(opers, &QAction::triggered, this, &TForm1::OnOpers);
     operation->addAction(opers);
-    operation->addAction(Command(QStringLiteral("Передать в Excel"), QStringLiteral("OnToExcel"), false));
+    QAction* toExcel = Command(QStringLiteral("Передать в Excel"), QStringLiteral("OnToExcel"), true);
+    connect(toExcel, &QAction::triggered, this, &TForm1::OnToExcel);
+    operation->addAction(toExcel);
     QMenu* print = operation->addMenu(QStringLiteral("Печать"));
     print->addAction(Command(QStringLiteral("Печать реестра"), QStringLiteral("OnPrintReestr"), false));
     print->addAction(Command(QStringLiteral("Печать операций"), QStringLiteral("OnPrintOpers"), false));
@@ -305,7 +309,9 @@ QMenu* TForm1::BuildGridMenu()
     QAction* find = Command(QStringLiteral("Поиск\tF7"), QStringLiteral("PopFind"), true);
     connect(find, &QAction::triggered, this, &TForm1::OnFind);
     menu->addAction(find);
-    menu->addAction(Command(QStringLiteral("Передать в Excel"), QStringLiteral("PopExcel"), false));
+    QAction* toExcel = Command(QStringLiteral("Передать в Excel"), QStringLiteral("PopExcel"), true);
+    connect(toExcel, &QAction::triggered, this, &TForm1::OnToExcel);
+    menu->addAction(toExcel);
     QMenu* print = menu->addMenu(QStringLiteral("Печать"));
     print->addAction(Command(QStringLiteral("Печать реестра"), QStringLiteral("PopPrintReestr"), false));
     print->addAction(Command(QStringLiteral("Печать операций"), QStringLiteral("PopPrintOpers"), false));
@@ -854,9 +860,42 @@ void TForm1::OnOpers()
     });
 }
 
+void TForm1::OnToExcel()
+{
+    RunGuarded([this] { ToExcelSelected(); });
+}
+
+void TForm1::ToExcelSelected()
+{
+    if (!tbTable1 || !m_Model || m_BatchRunning)
+        return;
+    // The rows the officer selected, and none when none is: the question then counts 0 and the book gets the
+    // titles alone.
+    QModelIndexList rows = m_Grid->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QList<qint64> selected;
+    for (const QModelIndex& index : rows)
+        selected.append(m_Model->BookmarkAt(index.row()));
+
+    m_BatchRunning = true;
+    SetImportCommandsEnabled(false);
+    const auto restore = qScopeGuard([&] {
+        SetImportCommandsEnabled(true);
+        m_BatchRunning = false;
+    });
+    MessageExcelExport run(m_Store);
+    run.openBook = openBook;
+    run.bringToFront = [this] {
+        raise();
+        activateWindow();
+    };
+    BarProgress progress(m_BatchProgress);
+    run.OnToExcel(selected, progress);
+}
+
 void TForm1::OnProp()
 {
-    RunGuarded([this] { TPropDlg::Execute(this); });
+    RunGuarded([this] { TPropDlg::Execute(this, &m_Store); });
 }
 
 void TForm1::OnAbout()

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 class KeyedStore;
@@ -42,6 +43,10 @@ public:
     // Clears the selection and makes the message current in the grid and in the browsing cursor.
     void MoveToMessage(qint64 bookmark);
 
+    // Opens a workbook of "Передать в Excel" with the desktop's application; false when there is none. A test puts
+    // its own in place.
+    std::function<bool(const QString& path)> openBook;
+
 public slots:
     void OnChangeFilter();
     // A new operation message, a new refusal, the current message: each in the message editor.
@@ -58,6 +63,8 @@ public slots:
     void OnFind();
     // The documents of the accounting system's days and the operations marked in them (F3).
     void OnOpers();
+    // The selected messages into a new workbook with the columns of the settings.
+    void OnToExcel();
     void OnProp();
     void OnAbout();
     void OnExit();
@@ -90,6 +97,7 @@ private:
     // The run over the selected messages; mode 1 the control (print mode comes with the printed reports).
     void ProcessSelected(int mode);
     void ExportSelected();
+    void ToExcelSelected();
     // The import of regulator-format files chosen by the officer.
     void ImportFiles();
     // "Импорт" in menu, tool bar and bottom bar: off while an import or a batch control lets input through.

@@ -8,6 +8,7 @@
 #include "common/Paths.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"
+#include "reports/TExcelPropForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,12 +68,30 @@ QSpinBox* Counter(const char* key, QWidget* parent)
 }
 } // namespace
 
-void TPropDlg::Execute(QWidget* parent)
+void TPropDlg::Execute(QWidget* parent, KeyedStore* store)
 {
     Settings settings;
     LoadSettings(settings);
     TPropDlg dialog(settings, parent);
+    dialog.SetStore(store);
     dialog.exec();
+}
+
+void TPropDlg::SetStore(KeyedStore* store)
+{
+    m_Store = store;
+    m_ExcelBtn->setEnabled(store != nullptr);
+}
+
+void TPropDlg::OnExcelProp()
+{
+    if (!m_Store)
+        return;
+    // The columns are saved by their own dialog, whatever this one's end.
+    RunGuarded([this] {
+        TExcelPropForm form(*m_Store, this);
+        form.exec();
+    });
 }
 
 TPropDlg::TPropDlg(const Settings& settings, QWidget* parent) : QDialog(parent), m_Settings(settings)
@@ -289,13 +308,13 @@ QWidget* TPropDlg::BuildOperationTab()
     layout->addLayout(counters);
     layout->addSpacing(12);
 
-    // The spreadsheet column dialog is not part of the program yet.
-    auto* excel = new QPushButton(QStringLiteral("Настройка экспорта в Excel..."), tab);
-    excel->setObjectName(QStringLiteral("ExcelBtn"));
-    excel->setAutoDefault(false);
-    excel->setEnabled(false);
+    m_ExcelBtn = new QPushButton(QStringLiteral("Настройка экспорта в Excel..."), tab);
+    m_ExcelBtn->setObjectName(QStringLiteral("ExcelBtn"));
+    m_ExcelBtn->setAutoDefault(false);
+    m_ExcelBtn->setEnabled(false);
+    connect(m_ExcelBtn, &QPushButton::clicked, this, &TPropDlg::OnExcelProp);
     auto* excelRow = new QHBoxLayout;
-    excelRow->addWidget(excel);
+    excelRow->addWidget(m_ExcelBtn);
     excelRow->addStretch(1);
     layout->addLayout(excelRow);
     layout->addStretch(1);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+class KeyedStore;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -20,13 +21,16 @@ class TPropDlg : public QDialog
 
 public:
     // The command "Настройки": creates the dialog on freshly loaded settings, shows it modally and releases it.
-    static void Execute(QWidget* parent);
+    // `store` holds the columns of the spreadsheet export; without it their button is off.
+    static void Execute(QWidget* parent, KeyedStore* store = nullptr);
 
     explicit TPropDlg(const Settings& settings, QWidget* parent = nullptr);
 
     // The values as edited so far (the widgets' values are taken over on save).
     const Settings& Values() const { return m_Settings; }
     TCtrlDlg* CtrlDlg() const { return m_CtrlDlg; }
+    // The database whose spreadsheet columns "Настройка экспорта в Excel..." edits.
+    void SetStore(KeyedStore* store);
 
 public slots:
     void OnActivate();
@@ -37,6 +41,7 @@ public slots:
     void SignFileClick(bool checked);
     void OKBtnClick();
     void OnCtrlDlg();
+    void OnExcelProp();
     void ChooseFileName();
     void ChooseFileNameCopy();
     void ChooseSprav();
@@ -57,6 +62,8 @@ private:
 
     Settings m_Settings;
     TCtrlDlg* m_CtrlDlg = nullptr;
+    KeyedStore* m_Store = nullptr;
+    QPushButton* m_ExcelBtn = nullptr;
     // Set by the first activation, so that showing the loaded settings does not act on the signing switch.
     bool m_Activated = false;
     bool m_AskingPhone = false;

@@ -171,13 +171,18 @@ QString TemplateText(const QString& name, const QString& fault)
 }
 } // namespace
 
+QString ExchangeFileName(const QString& bik, const QString& code, const QDate& date, int number)
+{
+    return QStringLiteral("%1%2%3.%4")
+               .arg(bik.mid(4, 5), code)
+               .arg(date.day(), 2, 10, QLatin1Char('0'))
+               .arg(number, 2, 10, QLatin1Char('0'))
+           + u'1';
+}
+
 QString ExportFileName(const QString& dirOut, const QString& bik, const QString& code, const QDate& date, int number)
 {
-    const QString name = QStringLiteral("%1%2%3.%4")
-                             .arg(bik.mid(4, 5), code)
-                             .arg(date.day(), 2, 10, QLatin1Char('0'))
-                             .arg(number, 2, 10, QLatin1Char('0'));
-    return WithoutTrailingSeparator(dirOut) + u'/' + name + u'1';
+    return WithoutTrailingSeparator(dirOut) + u'/' + ExchangeFileName(bik, code, date, number);
 }
 
 // What the steps before the writing decided.

@@ -33,6 +33,8 @@ struct ExportParameters
 // "%s/%.5s%1s%.2d.%.2d1": the export folder without its trailing separator, characters 5 to 9 of the BIK, the file
 // code, the day of the month, ".", the file number and "1".
 QString ExportFileName(const QString& dirOut, const QString& bik, const QString& code, const QDate& date, int number);
+// The same name without the folder.
+QString ExchangeFileName(const QString& bik, const QString& code, const QDate& date, int number);
 
 // The export of messages into one exchange file, without any window: the dialogs service asks and tells, hooks
 // give the parameters dialog and the signing. All or nothing: the file is written under a temporary name in the

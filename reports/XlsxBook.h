@@ -2,11 +2,15 @@
 
 #include <QString>
 #include <map>
+#include <memory>
 #include <vector>
 
 // A one-sheet workbook kept in memory and written whole as a real .xlsx file. The file format cannot be edited in
 // place by our writer, so a book that grows (rows appended to an open book) is rewritten from this copy each time.
 // Rows and columns count from 1, as the spreadsheet shows them.
+//
+// A sheet written once from top to bottom (thousands of rows) is streamed instead: after BeginStream the cells go
+// to the file as they are given, so memory does not grow with the sheet, and FinishStream completes it.
 class XlsxBook
 {
 public:
@@ -21,6 +25,10 @@ public:
     };
 
     explicit XlsxBook(const QString& sheetName = QStringLiteral("Лист1"));
+    // A stream not finished is abandoned: its partial file is removed.
+    ~XlsxBook();
+    XlsxBook(XlsxBook&&) noexcept;
+    XlsxBook& operator=(XlsxBook&&) noexcept;
 
     // A format's number in this book; the same format gives the same number.
     int AddFormat(const Format& format);
@@ -44,7 +52,18 @@ public:
     // writer's reason in `error` when the file cannot be made.
     bool Save(const QString& path, QString* error = nullptr) const;
 
+    // Streaming: the formats, columns and row formats set so far are written at once; from here on cells go
+    // straight to a partial file beside `path`, rows in rising order (a cell above the row being written is lost;
+    // within a row any order). Text(), HasCell() and LastRow() do not see streamed cells. False with the reason
+    // when the partial file cannot be made there.
+    bool BeginStream(const QString& path, QString* error = nullptr);
+    bool Streaming() const { return m_Stream != nullptr; }
+    // Completes the streamed file and gives it its name, replacing a file there only once it is complete. On
+    // failure nothing is left under the name nor beside it.
+    bool FinishStream(QString* error = nullptr);
+
 private:
+    struct Stream;
     struct Cell
     {
         bool number = false;
@@ -58,10 +77,13 @@ private:
         int format = -1;
     };
     int CellFormat(int column, int format) const;
+    // A new workbook at a partial file beside `path` with the formats, columns and row formats of this book.
+    std::unique_ptr<Stream> Open(const QString& path, bool constantMemory, QString* error) const;
 
     QString m_SheetName;
     std::vector<Format> m_Formats;
     std::map<int, Column> m_Columns;
     std::map<int, int> m_RowFormats;
     std::map<std::pair<int, int>, Cell> m_Cells;
+    std::unique_ptr<Stream> m_Stream;
 };

@@ -4,6 +4,7 @@
 #include "dayselect/RuleTable.h"
 #include "directories/CodeDirectoryTables.h"
 #include "directories/OrganisationListTable.h"
+#include "reports/ExcelColumns.h"
 #include "store/MessageTables.h"
 
 int TableDef::FieldIndex(const QString& fieldName) const
@@ -28,6 +29,8 @@ const std::vector<TableDef>& AllTables()
         for (TableDef& def : DayTableDefs())
             all.push_back(std::move(def));
         for (TableDef& def : RuleTableDefs())
+            all.push_back(std::move(def));
+        for (TableDef& def : ExcelColumnTableDefs())
             all.push_back(std::move(def));
         return all;
     }();

@@ -11,6 +11,7 @@
 #include "tools/InputFile.h"
 #include "tools/ListCommands.h"
 #include "tools/OrgsCommand.h"
+#include "tools/XlsxCommand.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -40,6 +41,10 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "  the order given; the file's date is today and its number the day's next unless\n"
                            "  given. Prints the file and its record count as JSON; exit 1 where the register\n"
                            "  would ask a question.\n"
+                           "       mirta-tool xlsx --ids ID,... [--workdir DIR] OUT.xlsx\n"
+                           "  Writes the messages named, in the order given, into a new workbook as the register's\n"
+                           "  \"Передать в Excel\" does, with the columns chosen in the settings. Prints the file and\n"
+                           "  its row count as JSON.\n"
                            "       mirta-tool templates [DIR]\n"
                            "  Writes the export templates mirta.dbf and otkaz.dbf into DIR (the current folder).\n"
                            "       mirta-tool orgs find [TEXT] [--inn INN] [--type 0-4] [--workdir DIR]\n"
@@ -145,6 +150,8 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return ImportCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("export"))
         return ExportCommand(arguments.mid(1), out, err, ToolSigning());
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("xlsx"))
+        return XlsxCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("templates"))
         return TemplatesCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("orgs"))

@@ -68,9 +68,10 @@ TEST_F(TForm1Test, OpensWithItsCommandsAndWritesTheVersionMark)
     auto action = [&](const char* name) { return form.findChild<QAction*>(name); };
     ASSERT_TRUE(action("OnProp") && action("OnExit") && action("OnSave") && action("OnImport"));
     for (const char* name : {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck",
-                             "OnImport", "ToolImport", "OnSave", "ToolSave", "PopSave", "OnOpers", "OnAbout"})
+                             "OnImport", "ToolImport", "OnSave", "ToolSave", "PopSave", "OnOpers", "OnAbout", "OnToExcel",
+                             "PopExcel"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-    for (const char* name : {"OnToExcel"})
+    for (const char* name : {"OnNewYear", "OnOpenArhFile"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("OnSave")->text().contains("F2"));
     EXPECT_TRUE(form.findChild<QPushButton*>("BtnProp")->isEnabled());
