@@ -58,6 +58,10 @@ public slots:
     void OnFind();
     // The documents of the accounting system's days and the operations marked in them (F3).
     void OnOpers();
+    // The year's messages into an archive file, the numbering from 1 again.
+    void OnNewYear();
+    // Opens an archive file in place of the message table, or closes the open one.
+    void OnOpenArhFile();
     void OnProp();
     void OnAbout();
     void OnExit();
@@ -94,9 +98,14 @@ private:
     void ImportFiles();
     // "Импорт" in menu, tool bar and bottom bar: off while an import or a batch control lets input through.
     void SetImportCommandsEnabled(bool enabled);
+    // Points the register's three cursors, and the find window, at another copy of the message table.
+    void SwitchMessageTable(const QString& table);
 
     KeyedStore& m_Store;
     bool m_ArchiveMode = false;
+    QString m_ArchivePath; // the archive file open in archive mode
+    QAction* m_NewYear = nullptr;
+    QAction* m_OpenArhFile = nullptr;
     bool m_Shown = false;
 
     std::unique_ptr<TableCursor> tbTable1;
