@@ -364,15 +364,15 @@ void KeyedStore::EnsureTable(const TableDef& def, const QString& schema)
         for (const QString& column : columns)
             quoted.append(Quote(column));
         Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                 .arg(Quote(schema) + u'.' + Quote(IndexName(def.name, columns)), Quote(def.name), quoted.join(QLatin1String(", "))));
+                 .arg(Quote(schema) + u'.' + Quote(IndexName(def.name, columns)), Quote(def.name),
+                      quoted.join(QLatin1String(", "))));
         if (order.unique) {
             // The ordered index above ends in ID like every other; uniqueness is on the key's own fields.
             const QStringList keyColumns = SplitKeyFields(order.fields);
             quoted.resize(keyColumns.size());
             Exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                      .arg(Quote(schema) + u'.' + Quote(IndexName(def.name, keyColumns) + QLatin1String("__unique")),
-                          Quote(def.name),
-                          quoted.join(QLatin1String(", "))));
+                          Quote(def.name), quoted.join(QLatin1String(", "))));
         }
     }
     if (created && def.fill && schema == QLatin1String("main"))

@@ -525,8 +525,7 @@ void TableCursor::RebuildSql()
         m_SqlPriorLevels.append(LevelSql(Direction::Backward, level));
     }
     m_SqlCount = QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_QuotedTable) + WhereClause({});
-    m_SqlExists =
-        QStringLiteral("SELECT 1 FROM %1").arg(m_QuotedTable) + WhereClause({}) + QLatin1String(" LIMIT 1");
+    m_SqlExists = QStringLiteral("SELECT 1 FROM %1").arg(m_QuotedTable) + WhereClause({}) + QLatin1String(" LIMIT 1");
     m_SqlBlockOffset = m_SqlFirst.left(m_SqlFirst.size() - 1) + QLatin1String("? OFFSET ?");
     QStringList names;
     for (int index : m_OrderIndexes)
