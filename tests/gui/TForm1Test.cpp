@@ -67,8 +67,9 @@ TEST_F(TForm1Test, OpensWithItsCommandsAndWritesTheVersionMark)
     // Commands that exist work; those still to come are shown disabled.
     auto action = [&](const char* name) { return form.findChild<QAction*>(name); };
     ASSERT_TRUE(action("OnProp") && action("OnExit") && action("OnSave") && action("OnImport"));
-    for (const char* name : {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck",
-                             "OnImport", "ToolImport", "OnSave", "ToolSave", "PopSave", "OnOpers", "OnAbout"})
+    for (const char* name :
+         {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck", "OnImport",
+          "ToolImport", "OnSave", "ToolSave", "PopSave", "OnOpers", "OnAbout", "OnNewYear", "OnOpenArhFile"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     for (const char* name : {"OnToExcel"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
