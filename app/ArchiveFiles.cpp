@@ -106,6 +106,11 @@ QString ArchiveFiles::OpenArchive(KeyedStore& store)
     const QString path = QFileInfo(chosen.front()).absoluteFilePath();
     try {
         const QString copy = WorkingCopyPath();
+        // A copy left attached by a close that could not finish is let go before it is overwritten.
+        try {
+            MessageArchive::Detach(store);
+        } catch (const StoreError&) {
+        }
         MessageArchive::ReplaceFile(path, copy);
         // A file that is not an archive of ours, or is damaged, is never put in front of the register.
         MessageArchive::Check(copy);

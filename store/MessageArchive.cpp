@@ -87,6 +87,11 @@ QString MessageArchive::MessageTable()
 
 qint64 MessageArchive::Write(KeyedStore& store, const QString& target)
 {
+    // Renamed over the open database, the archive would take the participants' place and the emptying would go to
+    // a file nobody opens again.
+    const QString own = QFileInfo(store.FileName()).canonicalFilePath();
+    if (!own.isEmpty() && QFileInfo(target).canonicalFilePath() == own)
+        throw StoreError(QStringLiteral("Файл \"%1\" — рабочая база данных.").arg(QDir::toNativeSeparators(target)));
     const auto temporary = TemporaryBeside(target);
     const QString path = temporary->fileName();
     qint64 count = 0;

@@ -145,6 +145,7 @@ TEST_F(ArchiveFilesTest, AnArchiveThatCannotBeWrittenLeavesTableNumberingAndTarg
     };
     const std::vector<Case> cases = {
         {"missing folder", work.File("gone/2026.dbt"), [] { return std::shared_ptr<void>(); }},
+        {"the working database itself", work.File("mirta.db"), [] { return std::shared_ptr<void>(); }},
         {"read-only folder", work.File("arh/old.dbt"),
          [this] { return std::static_pointer_cast<void>(std::make_shared<ReadOnlyFolder>(work.File("arh"))); }},
         {"disk full", work.File("arh/old.dbt"),
