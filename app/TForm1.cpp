@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/ArchiveFiles.h"
 #include "app/BarProgress.h"
 #include "app/BatchControl.h"
 #include "common/Paths.h"
@@ -27,6 +28,7 @@
 #include "common/IniFile.h"
 #include "message/TForm2.h"
 #include "message/TForm2Window.h"
+#include "store/MessageArchive.h"
 #include "store/MessageTables.h"
 #include "update/NewVer.h"
 
@@ -128,8 +130,12 @@ void TForm1::BuildMenus()
     QAction* importFiles = Command(QStringLiteral("Импорт"), QStringLiteral("OnImport"), true);
     connect(importFiles, &QAction::triggered, this, &TForm1::OnImport);
     file->addAction(importFiles);
-    file->addAction(Command(QStringLiteral("Новый год (новый файл)"), QStringLiteral("OnNewYear"), false));
-    file->addAction(Command(QStringLiteral("Открыть архивный файл"), QStringLiteral("OnOpenArhFile"), false));
+    m_NewYear = Command(QStringLiteral("Новый год (новый файл)"), QStringLiteral("OnNewYear"), true);
+    connect(m_NewYear, &QAction::triggered, this, &TForm1::OnNewYear);
+    file->addAction(m_NewYear);
+    m_OpenArhFile = Command(QStringLiteral("Открыть архивный файл"), QStringLiteral("OnOpenArhFile"), true);
+    connect(m_OpenArhFile, &QAction::triggered, this, &TForm1::OnOpenArhFile);
+    file->addAction(m_OpenArhFile);
     file->addSeparator();
     QAction* exit = Command(QStringLiteral("Выход"), QStringLiteral("OnExit"), true);
     connect(exit, &QAction::triggered, this, &TForm1::OnExit);
@@ -891,6 +897,55 @@ void TForm1::ToExcelSelected()
     };
     BarProgress progress(m_BatchProgress);
     run.OnToExcel(selected, progress);
+}
+
+void TForm1::OnNewYear()
+{
+    RunGuarded([this] {
+        // Not on an open archive: the year moved is the working table's. Not while a run over the register lets
+        // input through.
+        if (!tbTable1 || !m_Model || m_ArchiveMode || m_BatchRunning)
+            return;
+        if (ArchiveFiles::NewYear(*tbTable1))
+            RefreshGrid(0);
+    });
+}
+
+void TForm1::OnOpenArhFile()
+{
+    RunGuarded([this] {
+        if (!tbTable1 || !m_Model || m_BatchRunning)
+            return;
+        if (!m_ArchiveMode) {
+            const QString path = ArchiveFiles::OpenArchive(m_Store);
+            if (path.isEmpty())
+                return;
+            SwitchMessageTable(MessageArchive::MessageTable());
+            setWindowTitle(QStringLiteral("Mirta (Архив ") + path + u')');
+            m_ArchiveMode = true;
+            m_ArchivePath = path;
+            m_OpenArhFile->setText(QStringLiteral("Закрыть архивный файл"));
+            m_NewYear->setEnabled(false);
+            return;
+        }
+        SwitchMessageTable(QString::fromLatin1(kMessageTable));
+        setWindowTitle(QStringLiteral("Mirta"));
+        m_ArchiveMode = false;
+        m_OpenArhFile->setText(QStringLiteral("Открыть архивный файл"));
+        m_NewYear->setEnabled(true);
+        ArchiveFiles::CloseArchive(m_Store, m_ArchivePath);
+        m_ArchivePath.clear();
+    });
+}
+
+void TForm1::SwitchMessageTable(const QString& table)
+{
+    tbTable1->SwitchTable(table);
+    tbTmpBase->SwitchTable(table);
+    tbTmpBase2->SwitchTable(table);
+    if (m_FindForm)
+        m_FindForm->AttachTable(table);
+    RefreshGrid(0);
 }
 
 void TForm1::OnProp()

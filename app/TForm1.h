@@ -65,6 +65,10 @@ public slots:
     void OnOpers();
     // The selected messages into a new workbook with the columns of the settings.
     void OnToExcel();
+    // The year's messages into an archive file, the numbering from 1 again.
+    void OnNewYear();
+    // Opens an archive file in place of the message table, or closes the open one.
+    void OnOpenArhFile();
     void OnProp();
     void OnAbout();
     void OnExit();
@@ -102,9 +106,14 @@ private:
     void ImportFiles();
     // "Импорт" in menu, tool bar and bottom bar: off while an import or a batch control lets input through.
     void SetImportCommandsEnabled(bool enabled);
+    // Points the register's three cursors, and the find window, at another copy of the message table.
+    void SwitchMessageTable(const QString& table);
 
     KeyedStore& m_Store;
     bool m_ArchiveMode = false;
+    QString m_ArchivePath; // the archive file open in archive mode
+    QAction* m_NewYear = nullptr;
+    QAction* m_OpenArhFile = nullptr;
     bool m_Shown = false;
 
     std::unique_ptr<TableCursor> tbTable1;

@@ -27,6 +27,7 @@ struct FileRequest
     QString folder; // where the chooser starts
     QString filter; // "Описание (*.dbf);;Все файлы (*)"
     bool multiple = false;
+    QString defaultSuffix; // a saved name typed without one gets it ("dbt")
 };
 
 // Every message box, question, input box and file chooser of the program goes through this service, so that the

@@ -78,7 +78,16 @@ QStringList QtDialogs::OpenFiles(const FileRequest& request)
 
 QString QtDialogs::SaveFile(const FileRequest& request)
 {
-    return QFileDialog::getSaveFileName(Owner(), request.title, request.folder, request.filter);
+    if (request.defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(Owner(), request.title, request.folder, request.filter);
+    // The static chooser cannot add a suffix; this one does, before it asks about overwriting.
+    QFileDialog dialog(Owner(), request.title, request.folder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
 }
 
 QString QtDialogs::ChooseFolder(const QString& title, const QString& folder)

@@ -323,20 +323,22 @@ void KeyedStore::EnsureSchema()
 {
     Transaction transaction(*this);
     for (const TableDef& def : AllTables())
-        EnsureTable(def);
+        EnsureTable(def, QStringLiteral("main"));
     transaction.Commit();
 }
 
-void KeyedStore::EnsureTable(const TableDef& def)
+void KeyedStore::EnsureTable(const TableDef& def, const QString& schema)
 {
     QSet<QString> existing;
     {
-        Statement info = Prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        Statement info = Prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
         info.BindText(1, def.name);
+        info.BindText(2, schema);
         while (info.Step())
             existing.insert(info.ColumnText(0).toUpper());
     }
     const bool created = existing.isEmpty();
+    const QString table = Quote(schema) + u'.' + Quote(def.name);
     if (created) {
         QStringList columns;
         for (const FieldDef& field : def.fields) {
@@ -344,12 +346,12 @@ void KeyedStore::EnsureTable(const TableDef& def)
                                ? QStringLiteral("\"ID\" INTEGER PRIMARY KEY")
                                : Quote(field.name) + u' ' + SqlColumnDecl(field));
         }
-        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Quote(def.name), columns.join(QLatin1String(", "))));
+        Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QLatin1String(", "))));
     } else {
         for (const FieldDef& field : def.fields) {
             if (!existing.contains(field.name.toUpper()))
                 Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                         .arg(Quote(def.name), Quote(field.name), SqlColumnDecl(field)));
+                         .arg(table, Quote(field.name), SqlColumnDecl(field)));
         }
     }
     for (const KeyOrderDef& order : def.keyOrders) {
@@ -362,18 +364,34 @@ void KeyedStore::EnsureTable(const TableDef& def)
         for (const QString& column : columns)
             quoted.append(Quote(column));
         Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                 .arg(Quote(IndexName(def.name, columns)), Quote(def.name), quoted.join(QLatin1String(", "))));
+                 .arg(Quote(schema) + u'.' + Quote(IndexName(def.name, columns)), Quote(def.name),
+                      quoted.join(QLatin1String(", "))));
         if (order.unique) {
             // The ordered index above ends in ID like every other; uniqueness is on the key's own fields.
             const QStringList keyColumns = SplitKeyFields(order.fields);
             quoted.resize(keyColumns.size());
             Exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                     .arg(Quote(IndexName(def.name, keyColumns) + QLatin1String("__unique")), Quote(def.name),
-                          quoted.join(QLatin1String(", "))));
+                     .arg(Quote(schema) + u'.' + Quote(IndexName(def.name, keyColumns) + QLatin1String("__unique")),
+                          Quote(def.name), quoted.join(QLatin1String(", "))));
         }
     }
-    if (created && def.fill)
+    if (created && def.fill && schema == QLatin1String("main"))
         def.fill(*this);
+}
+
+void KeyedStore::Attach(const QString& file, const QString& schema)
+{
+    Invalidate();
+    Statement attach = Prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Quote(schema)));
+    attach.BindText(1, file);
+    attach.Step();
+}
+
+void KeyedStore::Detach(const QString& schema)
+{
+    Invalidate();
+    Statement detach = Prepare(QStringLiteral("DETACH DATABASE %1").arg(Quote(schema)));
+    detach.Step();
 }
 
 KeyedStore::Transaction::Transaction(KeyedStore& store) : m_Store(store)

@@ -85,6 +85,14 @@ public:
         bool m_Done = false;
     };
 
+    // Another database file on this connection under `schema`: cursors name its tables "schema.table", and one
+    // transaction may write there and here. A missing file is created. Not inside a transaction.
+    void Attach(const QString& file, const QString& schema);
+    void Detach(const QString& schema);
+    // The dictionary table with its indexes in the database under `schema` ("main" or an attached one): created,
+    // or given the columns and indexes it lacks. Reference data is filled in "main" alone.
+    void EnsureTable(const TableDef& def, const QString& schema);
+
     // Throws StoreError with SQLite's message for a failed call.
     [[noreturn]] void Fail(const QString& context) const;
 
@@ -106,7 +114,6 @@ private:
     // A connection to `path` with `flags`, its first read done: a file that is no database fails here.
     static std::unique_ptr<KeyedStore> Connect(const QString& fileName, const QByteArray& path, int flags);
     void EnsureSchema();
-    void EnsureTable(const TableDef& def);
     // Runs a savepoint statement; unlike Exec it leaves the stamps alone (what rolls back says so itself).
     void ExecSavepoint(const QString& sql);
     // Every stamp taken so far stops being current.

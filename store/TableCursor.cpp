@@ -161,18 +161,35 @@ void FieldRef::Clear()
 // --- TableCursor -------------------------------------------------------------------------------------------------
 
 TableCursor::TableCursor(KeyedStore& store, const QString& table, bool readOnly)
-    : m_Store(store), m_Def(FindTable(table)), m_ReadOnly(readOnly)
+    : m_Store(store), m_Def(nullptr), m_ReadOnly(readOnly)
 {
-    if (!m_Def)
+    BindTable(table);
+    SetIndexFieldNames(m_Def->keyOrders.empty() ? QStringLiteral("ID") : m_Def->keyOrders.front().fields);
+    First();
+}
+
+void TableCursor::BindTable(const QString& table)
+{
+    // "schema.table" names the table of an attached file; the dictionary knows it by its own name.
+    const qsizetype dot = table.indexOf(u'.');
+    const QString schema = dot < 0 ? QString() : table.left(dot);
+    const TableDef* def = FindTable(dot < 0 ? table : table.mid(dot + 1));
+    if (!def)
         throw StoreError(QStringLiteral("Таблица \"%1\" не найдена.").arg(table));
+    if (m_Def && def != m_Def)
+        throw StoreError(QStringLiteral("Курсоры разных таблиц: \"%1\" и \"%2\".").arg(TableName(), table));
+    m_Def = def;
+    m_TableName = schema.isEmpty() ? def->name : schema + u'.' + def->name;
+    m_QuotedTable = schema.isEmpty() ? Quote(def->name) : Quote(schema) + u'.' + Quote(def->name);
     QStringList columns;
+    m_FieldIndex.clear();
     for (size_t i = 0; i < m_Def->fields.size(); ++i) {
         m_FieldIndex.insert(m_Def->fields[i].name.toUpper(), static_cast<int>(i));
         columns.append(Quote(m_Def->fields[i].name));
     }
     m_IdIndex = FieldIndex(QStringLiteral("ID"));
     m_TableSlot = m_Store.TableSlot(m_Def->name);
-    const QString quotedTable = Quote(m_Def->name);
+    const QString& quotedTable = m_QuotedTable;
     m_SelectSql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quotedTable);
     m_SqlById = m_SelectSql + QLatin1String(" WHERE \"ID\" = ?");
     QStringList assignments;
@@ -188,10 +205,19 @@ TableCursor::TableCursor(KeyedStore& store, const QString& table, bool readOnly)
     m_SqlInsertAutoId = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quotedTable, withoutId.join(u','), Placeholders(static_cast<int>(withoutId.size())));
     m_SqlDelete = QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(quotedTable);
+    m_SqlUpdateFields.clear();
+    m_EmptyRecord.clear();
     for (int i = 0; i < FieldCount(); ++i)
         m_EmptyRecord.push_back(EmptyValue(i));
     m_Values = m_EmptyRecord;
-    SetIndexFieldNames(m_Def->keyOrders.empty() ? QStringLiteral("ID") : m_Def->keyOrders.front().fields);
+    m_SqlDirty = true;
+}
+
+void TableCursor::SwitchTable(const QString& table)
+{
+    Cancel();
+    BindTable(table);
+    ClearPosition();
     First();
 }
 
@@ -499,14 +525,13 @@ void TableCursor::RebuildSql()
         m_SqlNextLevels.append(LevelSql(Direction::Forward, level));
         m_SqlPriorLevels.append(LevelSql(Direction::Backward, level));
     }
-    m_SqlCount = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName())) + WhereClause({});
-    m_SqlExists =
-        QStringLiteral("SELECT 1 FROM %1").arg(Quote(TableName())) + WhereClause({}) + QLatin1String(" LIMIT 1");
+    m_SqlCount = QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_QuotedTable) + WhereClause({});
+    m_SqlExists = QStringLiteral("SELECT 1 FROM %1").arg(m_QuotedTable) + WhereClause({}) + QLatin1String(" LIMIT 1");
     m_SqlBlockOffset = m_SqlFirst.left(m_SqlFirst.size() - 1) + QLatin1String("? OFFSET ?");
     QStringList names;
     for (int index : m_OrderIndexes)
         names.append(Quote(FieldAt(index).name));
-    m_SqlRowOf = QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(TableName()))
+    m_SqlRowOf = QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_QuotedTable)
                  + WhereClause(u'(' + names.join(u',') + QLatin1String(") < (")
                                + Placeholders(static_cast<int>(names.size())) + u')');
 }
@@ -531,7 +556,7 @@ TableCursor::KeyRangeIntegers(int field, const QVariantList& equal, const QVaria
         }
         for (int index : m_OrderIndexes)
             order.append(Quote(FieldAt(index).name));
-        sql = QStringLiteral("SELECT %1 FROM %2").arg(Quote(FieldAt(field).name), Quote(TableName()))
+        sql = QStringLiteral("SELECT %1 FROM %2").arg(Quote(FieldAt(field).name), m_QuotedTable)
               + WhereClause(conditions.join(QLatin1String(" AND "))) + QLatin1String(" ORDER BY ") + order.join(u',');
     }
     Statement statement = m_Store.Prepare(sql);
@@ -1218,7 +1243,7 @@ void TableCursor::UpdateFields(const std::vector<int>& fields)
         QStringList assignments;
         for (int i : fields)
             assignments.append(Quote(FieldAt(i).name) + QLatin1String("=?"));
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(Quote(TableName()), assignments.join(u','));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(m_QuotedTable, assignments.join(u','));
     }
     Statement statement = m_Store.Prepare(sql);
     int position = 1;
@@ -1257,7 +1282,7 @@ void TableCursor::EmptyTable()
 {
     RequireWritable("очистка");
     Cancel();
-    m_Store.Exec(QStringLiteral("DELETE FROM %1").arg(Quote(TableName())));
+    m_Store.Exec(QStringLiteral("DELETE FROM %1").arg(m_QuotedTable));
     ClearPosition();
     m_Bof = m_Eof = true;
 }

@@ -70,8 +70,12 @@ public:
     TableCursor& operator=(const TableCursor&) = delete;
 
     const TableDef& Def() const { return *m_Def; }
-    const QString& TableName() const { return m_Def->name; }
+    // The table as the cursor was given it: "mirta_dbt", or "schema.mirta_dbt" for the table of an attached file.
+    const QString& TableName() const { return m_TableName; }
     KeyedStore& Store() const { return m_Store; }
+    // Points the cursor at another copy of the same dictionary table (see TableName); key order, range and filter
+    // stay, an edit in progress is cancelled, and the cursor moves to the first record.
+    void SwitchTable(const QString& table);
     bool ReadOnly() const { return m_ReadOnly; }
 
     // Fields joined by ";"; the order must be one of the table's key orders (each has an index). The current
@@ -199,6 +203,8 @@ private:
     // Writes these fields of the record being edited, which the store still holds as it was read.
     void UpdateFields(const std::vector<int>& fields);
     void ClearPosition();
+    // Sets the table and the statements that name it.
+    void BindTable(const QString& table);
     // The current record is the one the store holds (see KeyedStore::Stamp), so it need not be read again.
     bool IsCurrent() const;
     // Whether the value reads back from the store exactly as it is held here.
@@ -206,6 +212,8 @@ private:
 
     KeyedStore& m_Store;
     const TableDef* m_Def;
+    QString m_TableName;
+    QString m_QuotedTable;
     bool m_ReadOnly;
     int m_IdIndex = -1;
     QHash<QString, int> m_FieldIndex;

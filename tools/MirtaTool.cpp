@@ -3,6 +3,7 @@
 #include "common/Paths.h"
 #include "exchange/ExportTemplates.h"
 #include "exchange/dbf/DbfFile.h"
+#include "tools/ArchiveCommand.h"
 #include "tools/CheckCommand.h"
 #include "tools/DaySelectCommands.h"
 #include "tools/DbfDump.h"
@@ -50,6 +51,11 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "       mirta-tool orgs find [TEXT] [--inn INN] [--type 0-4] [--workdir DIR]\n"
                            "  Prints the organisations list's records whose name contains TEXT (any letter case), of\n"
                            "  the INN and the type filter entry, one JSON line per record.\n"
+                           "       mirta-tool archive new-year OUT.dbt [--workdir DIR]\n"
+                           "  Writes the messages to an archive file, empties the message table and starts the\n"
+                           "  numbering at 1 again; exit 1 when the table could not be emptied.\n"
+                           "       mirta-tool archive check FILE.dbt\n"
+                           "  Whether the file is an archive the register opens; exit 1 when it is not.\n"
                            "       mirta-tool orgs import FILE [--workdir DIR]\n"
                            "  Adds the older program's list (list1.dbt as a DBF table) to the list, all or nothing.\n"
                            "       mirta-tool purpose TEXT...\n"
@@ -148,6 +154,8 @@ int RunMirtaTool(const QStringList& arguments, QTextStream& out, QTextStream& er
         return CheckCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("import"))
         return ImportCommand(arguments.mid(1), out, err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("archive"))
+        return ArchiveCommand(arguments.mid(1), out, err);
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("export"))
         return ExportCommand(arguments.mid(1), out, err, ToolSigning());
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("xlsx"))

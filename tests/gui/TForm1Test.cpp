@@ -67,12 +67,10 @@ TEST_F(TForm1Test, OpensWithItsCommandsAndWritesTheVersionMark)
     // Commands that exist work; those still to come are shown disabled.
     auto action = [&](const char* name) { return form.findChild<QAction*>(name); };
     ASSERT_TRUE(action("OnProp") && action("OnExit") && action("OnSave") && action("OnImport"));
-    for (const char* name : {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck",
-                             "OnImport", "ToolImport", "OnSave", "ToolSave", "PopSave", "OnOpers", "OnAbout", "OnToExcel",
-                             "PopExcel"})
+    for (const char* name :
+         {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck", "OnImport", "ToolImport",
+          "OnSave", "ToolSave", "PopSave", "OnOpers", "OnAbout", "OnToExcel", "PopExcel", "OnNewYear", "OnOpenArhFile"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
-    for (const char* name : {"OnNewYear", "OnOpenArhFile"})
-        EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("OnSave")->text().contains("F2"));
     EXPECT_TRUE(form.findChild<QPushButton*>("BtnProp")->isEnabled());
     EXPECT_TRUE(form.findChild<QPushButton*>("BtnImport")->isEnabled());

@@ -86,12 +86,14 @@ std::optional<QString> ScriptedDialogs::Input(const QString& caption, const QStr
 
 QStringList ScriptedDialogs::OpenFiles(const FileRequest& request)
 {
+    m_FileRequests.push_back(request);
     const auto step = Take(Kind::OpenFiles, request.title);
     return step ? step->files : QStringList();
 }
 
 QString ScriptedDialogs::SaveFile(const FileRequest& request)
 {
+    m_FileRequests.push_back(request);
     const auto step = Take(Kind::SaveFile, request.title);
     return step ? step->files.value(0) : QString();
 }

@@ -47,6 +47,8 @@ public:
     const std::vector<ErrorList>& ErrorLists() const { return m_ErrorLists; }
 
     const std::vector<Box>& Boxes() const { return m_Boxes; }
+    // Every file chooser asked for, open and save.
+    const std::vector<FileRequest>& FileRequests() const { return m_FileRequests; }
     // True when every expectation has been met.
     bool Done() const { return m_Script.empty(); }
 
@@ -73,6 +75,7 @@ private:
 
     std::deque<Step> m_Script;
     std::vector<Box> m_Boxes;
+    std::vector<FileRequest> m_FileRequests;
     std::vector<ErrorList> m_ErrorLists;
     Dialogs* m_Previous = nullptr;
 };
