@@ -148,49 +148,73 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids)
     const IniFile ini(SettingsFilePath());
     page.Set(QStringLiteral("NAMEBANK"), ini.ReadString(QStringLiteral("Prop"), QStringLiteral("NameKO"), QString()));
 
-    // The row's texts for the settings and the count, cut to the widths of their fields.
-    std::vector<std::pair<QString, QString>> common;
-    for (const DataField& field : RegisterFields()) {
-        const QString name = QString::fromLatin1(field.name);
-        for (int i = 0; i < 6; ++i) {
-            if (name == QLatin1String(kSignatureNames[i]))
-                common.emplace_back(name, signatures.values[i].left(field.size));
-        }
-    }
-    common.emplace_back(QStringLiteral("TotalRecords"), QString::number(ids.size()));
-    for (const auto& [name, value] : common)
-        page.Set(name, value);
-
     TableCursor messages(store, QString::fromLatin1(kMessageTable), true);
     std::array<std::unique_ptr<TableCursor>, 2> sides{std::make_unique<TableCursor>(store, ParticipantTable(0), true),
                                                       std::make_unique<TableCursor>(store, ParticipantTable(3), true)};
+
+    // Where each field of a row comes from, worked out once: a register of thousands of messages repeats it.
+    enum class Source { Message, Payer, Recipient, Fixed };
+    struct Column
+    {
+        QString name;
+        Kind kind;
+        int size;
+        Source source;
+        QString value; // Fixed: the same in every row; empty for a field nothing fills
+    };
+    std::vector<Column> columns;
+    for (const DataField& field : RegisterFields()) {
+        Column column{QString::fromLatin1(field.name).toUpper(), field.kind, field.size, Source::Fixed, {}};
+        for (int i = 0; i < 6; ++i) {
+            if (column.name == QLatin1String(kSignatureNames[i]).toString().toUpper())
+                column.value = signatures.values[i].left(field.size);
+        }
+        if (column.name == QLatin1String("TOTALRECORDS"))
+            column.value = QString::number(ids.size());
+        for (const char* prefix : kParticipantFields) {
+            if (column.name == QString::fromLatin1(prefix) + u'0')
+                column.source = Source::Payer;
+            else if (column.name == QString::fromLatin1(prefix) + u'3')
+                column.source = Source::Recipient;
+        }
+        if (column.source == Source::Fixed && column.value.isEmpty() && messages.HasField(column.name))
+            column.source = Source::Message;
+        if (column.source == Source::Fixed && !column.value.isEmpty())
+            page.Set(column.name, column.value);
+        columns.push_back(std::move(column));
+    }
+
+    const QString idu0 = QStringLiteral("IDU0");
+    const QString idu3 = QStringLiteral("IDU3");
+    const QString sume = QStringLiteral("SUME");
+    const QString rows = QStringLiteral("ROWS");
     double total = 0;
     for (const qint64 id : ids) {
         if (!messages.GotoBookmark(id))
             continue;
-        ReportValues& row = page.AddSection(QStringLiteral("ROWS"));
-        for (const DataField& field : RegisterFields()) {
-            const QString name = QString::fromLatin1(field.name);
-            row.Set(name, messages.HasField(name) ? FieldText(messages, name, field.kind, field.size) : QString());
-        }
-        for (int side = 0; side < 2; ++side) {
-            const int n = side == 0 ? 0 : 3;
-            TableCursor& participant = *sides[static_cast<size_t>(side)];
-            const qint64 participantId = messages.Field(QStringLiteral("IDU%1").arg(n)).AsInteger();
-            const bool found = participantId != 0 && participant.GotoBookmark(participantId);
-            for (const char* prefix : kParticipantFields) {
-                const QString name = QLatin1String(prefix) + QString::number(n);
-                int size = 0;
-                for (const DataField& field : RegisterFields()) {
-                    if (name == QLatin1String(field.name))
-                        size = field.size;
-                }
-                row.Set(name, found ? participant.Field(name).AsString().left(size) : QString());
+        // A participant record that cannot be found leaves its fields empty.
+        const qint64 payerId = messages.Field(idu0).AsInteger();
+        const qint64 recipientId = messages.Field(idu3).AsInteger();
+        const bool payer = payerId != 0 && sides[0]->GotoBookmark(payerId);
+        const bool recipient = recipientId != 0 && sides[1]->GotoBookmark(recipientId);
+        ReportValues& row = page.AddSection(rows);
+        for (const Column& column : columns) {
+            switch (column.source) {
+            case Source::Message:
+                row.Set(column.name, FieldText(messages, column.name, column.kind, column.size));
+                break;
+            case Source::Payer:
+                row.Set(column.name, payer ? sides[0]->Field(column.name).AsString().left(column.size) : QString());
+                break;
+            case Source::Recipient:
+                row.Set(column.name, recipient ? sides[1]->Field(column.name).AsString().left(column.size) : QString());
+                break;
+            case Source::Fixed:
+                row.Set(column.name, column.value);
+                break;
             }
         }
-        for (const auto& [name, value] : common)
-            row.Set(name, value);
-        total += messages.Field(QStringLiteral("SUME")).AsFloat();
+        total += messages.Field(sume).AsFloat();
     }
     page.Set(QStringLiteral("TOTALSUME"), AmountText(total));
     return page;

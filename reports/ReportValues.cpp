@@ -2,7 +2,8 @@
 
 void ReportValues::Set(const QString& name, const QString& value)
 {
-    m_Values.insert(name.toUpper(), value);
+    // Callers that fill thousands of rows pass names already in upper case.
+    m_Values.insert(name.isUpper() ? name : name.toUpper(), value);
 }
 
 ReportValues& ReportValues::AddSection(const QString& name)
