@@ -146,8 +146,9 @@ TEST_F(RegisterReportTest, ManyRowsRunOverPagesWithTheirNumbersAndTheHeadingOnEa
         EXPECT_TRUE(sheet.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(pages->PageCount())))
             << sheet.toStdString();
         // Every page that carries rows carries the columns' heading.
-        if (sheet.contains(QStringLiteral("Плательщик номер")))
+        if (sheet.contains(QStringLiteral("Плательщик номер"))) {
             EXPECT_TRUE(sheet.contains(QStringLiteral("Плательщик: наименование"))) << "page " << page;
+        }
     }
     // A name may wrap inside its cell.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Плательщик\\s+номер\\s+59"))));
