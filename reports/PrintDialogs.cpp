@@ -7,7 +7,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 PrintDialogs* g_Installed = nullptr;
@@ -40,8 +42,15 @@ void QtPrintDialogs::Preview(QWidget* parent, const QString& title, const Report
     });
     // Saving as PDF without going through the print dialog's "print to file".
     if (auto* bar = preview.findChild<QToolBar*>()) {
-        QAction* save = bar->addAction(QStringLiteral("Сохранить в PDF"));
+        // First on the bar, so that a narrow window does not fold it away behind the bar's overflow.
+        auto* save = new QAction(QStringLiteral("Сохранить в PDF"), &preview);
         save->setObjectName(QStringLiteral("SavePdf"));
+        save->setIcon(preview.style()->standardIcon(QStyle::SP_DialogSaveButton));
+        QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().constFirst();
+        bar->insertAction(first, save);
+        bar->insertSeparator(first);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(save)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         QObject::connect(save, &QAction::triggered, &preview, [&pages, &title] {
             FileRequest request;
             request.title = QStringLiteral("Сохранить в PDF");

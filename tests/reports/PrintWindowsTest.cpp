@@ -3,18 +3,22 @@
 
 #include "ReportFixture.h"
 #include "ScriptedDialogs.h"
+#include "Shots.h"
 #include "app/RegisterGrid.h"
 #include "app/RegisterModel.h"
 #include "app/TForm1.h"
 #include "message/TForm2Window.h"
 #include "reports/PrintDialogs.h"
+#include "reports/PrintedReports.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -216,6 +220,50 @@ TEST_F(PrintWindowsTest, DesignerOpensTheChosenTemplateOrSaysWhereItIs)
     // Cancelled: nothing more.
     dialogs.ExpectOpenFiles({});
     form.findChild<QAction*>("OnDesign")->trigger();
+}
+TEST_F(PrintWindowsTest, QtPreviewShowsTheRegisterAndSavesItAsPdf)
+{
+    Stored("6001", QDate(2026, 3, 2), "Первый плательщик");
+    Stored("5003", QDate(2026, 3, 3), "Второй плательщик");
+    QString error;
+    TableCursor all(*store, kMessageTable);
+    QList<qint64> ids;
+    for (all.First(); !all.Eof(); all.Next())
+        ids.append(all.Bookmark());
+    const auto pages = RegisterReport(*store, ids, error);
+    ASSERT_TRUE(pages) << error.toStdString();
+
+    ScriptedDialogs dialogs;
+    const QString saved = work.File("saved");
+    dialogs.ExpectSaveFile(saved);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QPrintPreviewDialog* preview = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+                return preview != nullptr;
+            },
+            5000);
+        if (!preview) {
+            ADD_FAILURE() << "the preview did not open";
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(preview->windowTitle(), "Реестр сообщений");
+        QTest::qWait(200);
+        SaveShot(preview, "PrintPreview_Reestr");
+        auto* save = preview->findChild<QAction*>("SavePdf");
+        EXPECT_TRUE(save);
+        if (save)
+            save->trigger();
+        preview->reject();
+    });
+    QtPrintDialogs().Preview(nullptr, QStringLiteral("Реестр сообщений"), *pages);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(QFile::exists(saved + ".pdf")) << "the file gets its extension";
+    REQUIRE_PDFTOTEXT();
+    EXPECT_TRUE(PdfText(saved + ".pdf").contains(QStringLiteral("Второй плательщик")));
 }
 } // namespace
 
