@@ -111,6 +111,7 @@ void BM_RegisterToPdf(benchmark::State& state)
 {
     Fixture& data = Data();
     int pages = 0;
+    long firstPeak = 0;
     for (auto _ : state) {
         QString error;
         const auto report = RegisterReport(*data.store, data.ids, error);
@@ -119,8 +120,12 @@ void BM_RegisterToPdf(benchmark::State& state)
             break;
         }
         pages = report->PageCount();
+        // Memory is flat when later prints raise the peak no further than the first one did.
+        if (firstPeak == 0)
+            firstPeak = PeakKilobytes();
     }
     state.counters["pages"] = pages;
+    state.counters["first_peak_MB"] = static_cast<double>(firstPeak) / 1024.0;
     state.counters["peak_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_RegisterToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
