@@ -96,6 +96,49 @@ BatchControl::Outcome BatchControl::ProcessSelected(const QList<qint64>& selecte
     return outcome;
 }
 
+BatchControl::Outcome
+BatchControl::PrintSelected(const QList<qint64>& selected, Progress& progress, const PrintMessage& print)
+{
+    Outcome outcome;
+    if (selected.isEmpty()) {
+        Ui().Info(QStringLiteral("Нет выделенных операций"),
+                  QStringLiteral("Нет выделенных операций. Выделите и попробуйте еще раз."));
+        return outcome;
+    }
+    // The form names the branch's bank from the directory, which must not be read half filled.
+    WaitForDirectories(progress);
+    auto form = TForm2::CreateMessageObject(m_Messages, false, false);
+    Settings settings;
+    LoadSettings(settings);
+    form->SetControlOptions(settings.Control);
+    {
+        ProgressScope scope(progress);
+        progress.BeginProgress(QStringLiteral("Печать"), selected.size());
+        for (const qint64 bookmark : selected) {
+            if (!m_Messages.GotoBookmark(bookmark))
+                continue;
+            if (m_MessageCurrent)
+                m_MessageCurrent(bookmark);
+            form->ResetMessageObject();
+            form->LoadMessage();
+            if (!print(*form))
+                form->SetStopFlag(true);
+            if (form->StopFlag()) {
+                outcome.stopped = true;
+                break;
+            }
+            ++outcome.handled;
+            progress.SetPosition(outcome.handled);
+            progress.PeekAndPump();
+        }
+    }
+    if (outcome.handled > 0) {
+        Ui().Info(QStringLiteral("Печать закончена"),
+                  QStringLiteral("Напечатано ") + QString::number(outcome.handled) + QStringLiteral(" операций."));
+    }
+    return outcome;
+}
+
 void BatchControl::ShowClosingMessage(const Outcome& outcome)
 {
     if (outcome.stopped) {

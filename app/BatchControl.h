@@ -26,6 +26,8 @@ public:
     using ShowEditor = std::function<void(TForm2&)>;
     // Called before each message is loaded, with the message's bookmark, once the cursor stands on it.
     using MessageCurrent = std::function<void(qint64)>;
+    // Prints the message the object holds; false when the officer cancelled the print, which stops the run.
+    using PrintMessage = std::function<bool(TForm2&)>;
 
     BatchControl(TableCursor& messages, ShowEditor showEditor);
 
@@ -34,6 +36,10 @@ public:
     // The whole command: refuses an empty selection, waits for a background list that is still loading, controls
     // each message in the order given, and closes with the message of the outcome.
     Outcome ProcessSelected(const QList<qint64>& selected, Progress& progress);
+
+    // "Печать операций": each message printed in the order given; a cancelled print sets the object's StopFlag and
+    // ends the run, which then closes without a message when nothing was printed.
+    Outcome PrintSelected(const QList<qint64>& selected, Progress& progress, const PrintMessage& print);
 
     // The closing message of a run; none when nothing was controlled and the run was not stopped.
     static void ShowClosingMessage(const Outcome& outcome);

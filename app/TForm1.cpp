@@ -29,6 +29,10 @@
 #include "message/TForm2.h"
 #include "message/TForm2Window.h"
 #include "store/MessageArchive.h"
+#include "reports/PrintDialogs.h"
+#include "reports/PrintedReports.h"
+#include "reports/RegisterReport.h"
+#include "reports/ReportTemplate.h"
 #include "store/MessageTables.h"
 #include "update/NewVer.h"
 
@@ -37,6 +41,7 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,6 +50,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -54,6 +60,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -173,16 +180,15 @@ void TForm1::BuildMenus()
     QAction* toExcel = Command(QStringLiteral("Передать в Excel"), QStringLiteral("OnToExcel"), true);
     connect(toExcel, &QAction::triggered, this, &TForm1::OnToExcel);
     operation->addAction(toExcel);
-    QMenu* print = operation->addMenu(QStringLiteral("Печать"));
-    print->addAction(Command(QStringLiteral("Печать реестра"), QStringLiteral("OnPrintReestr"), false));
-    print->addAction(Command(QStringLiteral("Печать операций"), QStringLiteral("OnPrintOpers"), false));
-    print->addAction(Command(QStringLiteral("Статистика по операциям"), QStringLiteral("OnPrintStat"), false));
+    AddPrintCommands(operation->addMenu(QStringLiteral("Печать")), QStringLiteral("On"));
 
     QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
     QAction* prop = Command(QStringLiteral("Настройки"), QStringLiteral("OnProp"), true);
     connect(prop, &QAction::triggered, this, &TForm1::OnProp);
     service->addAction(prop);
-    service->addAction(Command(QStringLiteral("Дизайнер отчетов"), QStringLiteral("OnDesign"), false));
+    QAction* design = Command(QStringLiteral("Дизайнер отчетов"), QStringLiteral("OnDesign"), true);
+    connect(design, &QAction::triggered, this, &TForm1::OnDesign);
+    service->addAction(design);
 
     QAction* about = Command(QStringLiteral("О программе"), QStringLiteral("OnAbout"), true);
     connect(about, &QAction::triggered, this, &TForm1::OnAbout);
@@ -318,11 +324,21 @@ QMenu* TForm1::BuildGridMenu()
     QAction* toExcel = Command(QStringLiteral("Передать в Excel"), QStringLiteral("PopExcel"), true);
     connect(toExcel, &QAction::triggered, this, &TForm1::OnToExcel);
     menu->addAction(toExcel);
-    QMenu* print = menu->addMenu(QStringLiteral("Печать"));
-    print->addAction(Command(QStringLiteral("Печать реестра"), QStringLiteral("PopPrintReestr"), false));
-    print->addAction(Command(QStringLiteral("Печать операций"), QStringLiteral("PopPrintOpers"), false));
-    print->addAction(Command(QStringLiteral("Статистика по операциям"), QStringLiteral("PopPrintStat"), false));
+    AddPrintCommands(menu->addMenu(QStringLiteral("Печать")), QStringLiteral("Pop"));
     return menu;
+}
+
+void TForm1::AddPrintCommands(QMenu* print, const QString& prefix)
+{
+    QAction* reestr = Command(QStringLiteral("Печать реестра"), prefix + QStringLiteral("PrintReestr"), true);
+    connect(reestr, &QAction::triggered, this, &TForm1::OnPrintReestr);
+    print->addAction(reestr);
+    QAction* opers = Command(QStringLiteral("Печать операций"), prefix + QStringLiteral("PrintOpers"), true);
+    connect(opers, &QAction::triggered, this, &TForm1::OnPrintOpers);
+    print->addAction(opers);
+    QAction* stat = Command(QStringLiteral("Статистика по операциям"), prefix + QStringLiteral("PrintStat"), true);
+    connect(stat, &QAction::triggered, this, &TForm1::OnPrintStat);
+    print->addAction(stat);
 }
 
 // Creation: settings and the shared values, then the branch that does not send on its own shows the reporting
@@ -806,7 +822,7 @@ void TForm1::OnCheck()
 void TForm1::ProcessSelected(int mode)
 {
     // A second F5 let through while a run pumps input would start a run inside the run.
-    if (mode != 1 || !tbTable1 || !m_Model || m_BatchRunning)
+    if ((mode != 1 && mode != 2) || !tbTable1 || !m_Model || m_BatchRunning)
         return;
     m_BatchRunning = true;
     // The import cannot be started while the run lets input through.
@@ -828,7 +844,90 @@ void TForm1::ProcessSelected(int mode)
         m_Grid->viewport()->update();
     });
     BarProgress progress(m_BatchProgress);
-    run.ProcessSelected(SelectedBookmarks(), progress);
+    if (mode == 1) {
+        run.ProcessSelected(SelectedBookmarks(), progress);
+        return;
+    }
+    // One print dialog before the first message; its printer, copies and collation serve every message after.
+    QPrinter printer(QPrinter::HighResolution);
+    bool printerChosen = false;
+    run.PrintSelected(SelectedBookmarks(), progress, [&](TForm2& form) {
+        QString error;
+        const std::optional<QString> page = MessageFormPage(form, error);
+        if (!page) {
+            Ui().Error(ReportTemplate::ErrorCaption(), error);
+            return false;
+        }
+        const ReportPages pages({*page});
+        if (!printerChosen) {
+            printer.setPageOrientation(pages.Orientation());
+            if (!Printing().SetupPrinter(this, printer))
+                return false;
+            printerChosen = true;
+        }
+        if (!pages.Paint(printer)) {
+            Ui().Error(QStringLiteral("Печать"), QStringLiteral("Принтер не принял задание."));
+            return false;
+        }
+        return true;
+    });
+}
+
+void TForm1::OnPrintOpers()
+{
+    RunGuarded([this] { ProcessSelected(2); });
+}
+
+void TForm1::OnPrintReestr()
+{
+    RunGuarded([this] {
+        if (!tbTable1 || !m_Model || m_BatchRunning)
+            return;
+        QString error;
+        const std::optional<ReportPages> pages = RegisterReport(m_Store, SelectedBookmarks(), error, tbTable1->TableName());
+        if (!pages) {
+            Ui().Error(ReportTemplate::ErrorCaption(), error);
+            return;
+        }
+        Printing().Preview(this, QStringLiteral("Реестр сообщений"), *pages);
+    });
+}
+
+void TForm1::OnPrintStat()
+{
+    RunGuarded([this] {
+        if (!tbTable1 || !m_Model || m_BatchRunning)
+            return;
+        QString error;
+        const std::optional<ReportPages> pages = StatisticsReport(m_Store, SelectedBookmarks(), error, tbTable1->TableName());
+        if (!pages) {
+            Ui().Error(ReportTemplate::ErrorCaption(), error);
+            return;
+        }
+        Printing().Preview(this, QStringLiteral("Статистика по операциям"), *pages);
+    });
+}
+
+void TForm1::OnDesign()
+{
+    RunGuarded([this] {
+        FileRequest request;
+        request.title = QStringLiteral("Укажите шаблон отчета");
+        request.folder = QDir::currentPath();
+        request.filter = QStringLiteral("Шаблоны отчетов (%1 %2 %3);;Страницы HTML (*.html *.htm)")
+                             .arg(RegisterTemplateName(), MessageTemplateName(), StatisticsTemplateName());
+        const QStringList files = Ui().OpenFiles(request);
+        if (files.isEmpty())
+            return;
+        const QString path = QFileInfo(files.first()).absoluteFilePath();
+        // The desktop's own program for HTML files; a desktop without one gets told where the file is.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+            Ui().Info(QStringLiteral("Дизайнер отчетов"),
+                      QStringLiteral("Не найдена программа для правки страниц HTML. Откройте шаблон отчета в "
+                                     "текстовом редакторе: %1")
+                          .arg(QDir::toNativeSeparators(path)));
+        }
+    });
 }
 
 void TForm1::OnFind()
@@ -890,6 +989,7 @@ void TForm1::ToExcelSelected()
         m_BatchRunning = false;
     });
     MessageExcelExport run(m_Store);
+    run.messageTable = tbTable1->TableName();
     run.openBook = openBook;
     run.bringToFront = [this] {
         raise();

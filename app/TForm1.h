@@ -61,6 +61,13 @@ public slots:
     void OnImport();
     void OnCheck();
     void OnFind();
+    // "Печать реестра", "Статистика по операциям": the selected messages in the print preview.
+    void OnPrintReestr();
+    void OnPrintStat();
+    // "Печать операций": the message form of each selected message, after one print dialog.
+    void OnPrintOpers();
+    // "Дизайнер отчетов": a template chosen by the officer, opened in the desktop's program for HTML.
+    void OnDesign();
     // The documents of the accounting system's days and the operations marked in them (F3).
     void OnOpers();
     // The selected messages into a new workbook with the columns of the settings.
@@ -85,6 +92,8 @@ private:
     QWidget* BuildFilter();
     QWidget* BuildBottomBar();
     QMenu* BuildGridMenu();
+    // The three prints of the menu "Печать"; the actions are named prefix + "PrintReestr" ….
+    void AddPrintCommands(QMenu* print, const QString& prefix);
     QAction* Command(const QString& caption, const QString& objectName, bool available);
     // Reads the rows again after the view or the records changed, keeping the browsing cursor's message current.
     void RefreshGrid(qint64 preferred);
@@ -98,7 +107,7 @@ private:
     // Shows the editor on the message object; afterwards the register shows the saved message as its current row,
     // or keeps its selection and position when nothing was saved.
     void ShowEditor(TForm2& form);
-    // The run over the selected messages; mode 1 the control (print mode comes with the printed reports).
+    // The run over the selected messages; mode 1 the control, mode 2 the print of each message's form.
     void ProcessSelected(int mode);
     void ExportSelected();
     void ToExcelSelected();

@@ -1,5 +1,10 @@
 #include "message/TForm2Window.h"
 
+#include "reports/PrintDialogs.h"
+#include "reports/PrintedReports.h"
+#include "reports/ReportTemplate.h"
+
+#include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/LineEditWidth.h"
 #include "directories/TCurForm.h"
@@ -406,10 +411,10 @@ QWidget* TForm2Window::BuildButtons()
     connect(save, &QPushButton::clicked, this, [this] { OnSave(); });
     connect(button(QStringLiteral("btnSaveAsNew")), &QPushButton::clicked, this, [this] { OnSaveAsNew(); });
 
-    // Printing the message form comes with the reports; the button shows where it will be.
     m_Print = new QPushButton(bar);
     m_Print->setObjectName(QStringLiteral("btnPrint"));
     m_Print->setAutoDefault(false);
+    connect(m_Print, &QPushButton::clicked, this, [this] { OnPrint(); });
     layout->addWidget(m_Print);
     layout->addStretch(1);
 
@@ -444,7 +449,7 @@ void TForm2Window::Refresh()
     m_Print->setText(print.caption);
     if (m_Print->isHidden() == print.visible)
         m_Print->setVisible(print.visible);
-    m_Print->setEnabled(false);
+    m_Print->setEnabled(print.enabled);
 }
 
 // --- commands --------------------------------------------------------------------------------------------------
@@ -464,6 +469,19 @@ void TForm2Window::OnSaveAsNew()
 {
     RunGuarded([this] { m_Form.SaveMessageAsNew(); });
     Refresh();
+}
+
+void TForm2Window::OnPrint()
+{
+    RunGuarded([this] {
+        QString error;
+        const std::optional<QString> page = MessageFormPage(m_Form, error);
+        if (!page) {
+            Ui().Error(ReportTemplate::ErrorCaption(), error);
+            return;
+        }
+        Printing().Preview(this, QStringLiteral("Сведения об операции"), ReportPages({*page}));
+    });
 }
 
 void TForm2Window::OnRequest(int action)

@@ -34,6 +34,8 @@ public:
     void OnSave();
     void OnSaveAsNew();
     void OnRequest(int action);
+    // "Печать (F7)": the message form of the message as it stands in the window, in the print preview.
+    void OnPrint();
 
     // Esc and the window's close button: the object's close checks decide.
     void reject() override;

@@ -151,7 +151,7 @@ bool MessageExcelExport::Write(const QList<qint64>& ids, const QString& path, Pr
 {
     m_Stopped = false;
     m_Rows = 0;
-    TableCursor message(m_Store, QString::fromLatin1(kMessageTable), true);
+    TableCursor message(m_Store, messageTable, true);
     std::array<std::unique_ptr<TableCursor>, kParticipantCount> participantCursors;
     std::array<TableCursor*, kParticipantCount> participants{};
     for (int n = 0; n < kParticipantCount; ++n) {
@@ -266,8 +266,8 @@ MessageExcelExport::Outcome MessageExcelExport::OnToExcel(const QList<qint64>& i
         folder = QDir::homePath();
     const QString proposed =
         QDir(folder).filePath(QStringLiteral("Сообщения %1.xlsx").arg(Today().toString(QStringLiteral("dd.MM.yyyy"))));
-    QString path =
-        Ui().SaveFile(FileRequest{kCaption, proposed, QStringLiteral("Книга Excel (*.xlsx);;Все файлы (*)"), false});
+    QString path = Ui().SaveFile(FileRequest{kCaption, proposed, QStringLiteral("Книга Excel (*.xlsx);;Все файлы (*)"),
+                                             false, QStringLiteral("xlsx")});
     if (path.isEmpty())
         return Outcome::Declined;
     if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/ExcelColumns.h"
+#include "store/MessageTables.h"
 
 #include <QList>
 #include <QString>
@@ -34,6 +35,9 @@ public:
     };
 
     explicit MessageExcelExport(KeyedStore& store);
+
+    // The register's message table: the working one, or an open archive's copy.
+    QString messageTable = QString::fromLatin1(kMessageTable);
 
     // Opens the written book with the desktop's application; false when there is none (the officer is told where
     // the book is). Nothing is opened while this is empty.

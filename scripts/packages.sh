@@ -6,9 +6,9 @@ set -euo pipefail
 PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-    libsqlite3-dev libxlsxwriter-dev zlib1g-dev
+    libsqlite3-dev libxlsxwriter-dev zlib1g-dev libctemplate-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    python3-dbfread python3-openpyxl
+    python3-dbfread python3-openpyxl poppler-utils
     fonts-dejavu-core
     arj
 )

@@ -78,7 +78,10 @@ const char* const kUsage = "Usage: mirta-tool dbf dump [--csv] FILE\n"
                            "  already loaded without identifiers: the question answered \"Нет\") and processes\n"
                            "  the day with the enabled rules, or processes a loaded day again with its marks\n"
                            "  cleared first. Prints the day's marked documents in the grid's order, one JSON line\n"
-                           "  each; exit 1 when a question was answered or a record could not be copied.\n";
+                           "  each; exit 1 when a question was answered or a record could not be copied.\n"
+                           "       mirta-tool print (reestr|stat|message) --ids ID,... [--workdir DIR] --pdf OUT.pdf\n"
+                           "  Writes the register, the statistics by kind of operation or the message forms of the\n"
+                           "  messages named, filled from the working folder's templates, as one PDF file.\n";
 
 int DbfDump(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {

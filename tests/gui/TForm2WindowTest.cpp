@@ -177,7 +177,7 @@ TEST_F(TForm2WindowTest, NewMessageTypedOnTheMainPageIsSavedByF2AndBecomesTheCur
         EXPECT_EQ(Find<QLineEdit>(window, "m_DateOP")->text(), "12.12.2026");
         EXPECT_EQ(Find<QLineEdit>(window, "m_DATE_P")->text(), "12.12.2026");
         EXPECT_FALSE(Find<QWidget>(window, "m_BIK_SS")->isEnabled());
-        EXPECT_FALSE(Find<QPushButton>(window, "btnPrint")->isEnabled());
+        EXPECT_TRUE(Find<QPushButton>(window, "btnPrint")->isEnabled());
         EXPECT_FALSE(Find<QPushButton>(window, "btnRequest")->isEnabled());
         EXPECT_TRUE(Find<QPushButton>(window, "btnSave")->isDefault());
         EXPECT_EQ(Find<QPushButton>(window, "btnSave")->text(), "Сохранить (F2)");

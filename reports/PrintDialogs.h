@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+class ReportPages;
+
+// The printer's windows of the reports: the preview with its print and save as PDF, and the print dialog before a
+// batch print. The program installs the Qt one; tests install their own, which paint into files instead.
+class PrintDialogs
+{
+public:
+    virtual ~PrintDialogs() = default;
+    // Shows the pages in a preview from which the officer prints them or saves them as PDF.
+    virtual void Preview(QWidget* parent, const QString& title, const ReportPages& pages) = 0;
+    // The print dialog: false when cancelled. The printer keeps the copies and collation chosen for every page
+    // printed on it afterwards.
+    virtual bool SetupPrinter(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The windows in force; Qt's until another is installed.
+PrintDialogs& Printing();
+// Installs windows and returns the ones replaced; nullptr goes back to Qt's.
+PrintDialogs* InstallPrintDialogs(PrintDialogs* dialogs);
+
+// Qt's print preview and print dialog.
+class QtPrintDialogs final : public PrintDialogs
+{
+public:
+    void Preview(QWidget* parent, const QString& title, const ReportPages& pages) override;
+    bool SetupPrinter(QWidget* parent, QPrinter& printer) override;
+};

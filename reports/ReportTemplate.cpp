@@ -1,0 +1,119 @@
+#include "reports/ReportTemplate.h"
+
+#include "common/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <ctemplate/template.h>
+#include <ctemplate/template_cache.h>
+#include <ctemplate/template_dictionary.h>
+
+#include <string>
+
+namespace {
+// A value shows as text whatever it holds: a name with "<" or "&" must not become markup.
+std::string PageText(const QString& value)
+{
+    QString text = value.toHtmlEscaped();
+    text.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    text.replace(u'\n', QLatin1String("<br>"));
+    return text.toStdString();
+}
+
+void Fill(ctemplate::TemplateDictionary& dictionary, const ReportValues& values)
+{
+    for (auto it = values.Values().cbegin(); it != values.Values().cend(); ++it)
+        dictionary.SetValue(it.key().toStdString(), PageText(it.value()));
+    for (const QString& name : values.SectionNames()) {
+        const std::string section = name.toStdString();
+        for (const ReportValues& set : values.Section(name))
+            Fill(*dictionary.AddSectionDictionary(section), set);
+    }
+}
+} // namespace
+
+ReportTemplate ReportTemplate::InWorkingFolder(const QString& fileName)
+{
+    return ReportTemplate(QFileInfo(WorkingFile(QStringLiteral(".\\") + fileName)).absoluteFilePath());
+}
+
+QString ReportTemplate::ErrorCaption()
+{
+    return QStringLiteral("Шаблон отчета");
+}
+
+QString NormaliseMarkerNames(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(QLatin1String("{{"), at);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(QLatin1String("}}"), open + 2);
+        if (close < 0)
+            break;
+        result += QStringView(text).mid(at, open + 2 - at);
+        QString inner = text.mid(open + 2, close - open - 2);
+        // Comments ({{!…}}), pragmas ({{%…}}) and delimiter changes ({{=…=}}) carry no name.
+        if (!inner.isEmpty() && !QStringLiteral("!%=").contains(inner.front())) {
+            const qsizetype start = QStringLiteral("#/>^").contains(inner.front()) ? 1 : 0;
+            qsizetype end = inner.indexOf(u':', start);
+            if (end < 0)
+                end = inner.size();
+            inner = inner.left(start) + inner.mid(start, end - start).toUpper() + inner.mid(end);
+        }
+        result += inner;
+        result += QLatin1String("}}");
+        at = close + 2;
+    }
+    result += QStringView(text).mid(at);
+    return result;
+}
+
+bool ReportTemplate::Expand(const ReportValues& values, QString& html, QString& error) const
+{
+    const QString name = QDir::toNativeSeparators(m_Path);
+    QFile file(m_Path);
+    if (!QFileInfo(m_Path).isFile()) {
+        error = QStringLiteral("Не найден шаблон отчета %1. Печать невозможна.").arg(name);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Не удалось прочитать шаблон отчета %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(file.readAll());
+    if (decoder.hasError()) {
+        error = QStringLiteral("Шаблон отчета %1 поврежден: текст не в кодировке UTF-8.").arg(name);
+        return false;
+    }
+    const std::string content = NormaliseMarkerNames(text).toStdString();
+
+    // A cache of our own: the shared one would keep every version of the file the officer ever printed.
+    ctemplate::TemplateCache cache;
+    const std::string key = m_Path.toStdString();
+    if (!cache.StringToTemplateCache(key, content, ctemplate::DO_NOT_STRIP)) {
+        error = QStringLiteral("Шаблон отчета %1 поврежден: не удалось разобрать его разметку "
+                               "(проверьте парные метки {{#РАЗДЕЛ}} … {{/РАЗДЕЛ}}).")
+                    .arg(name);
+        return false;
+    }
+    ctemplate::TemplateDictionary dictionary("report");
+    Fill(dictionary, values);
+    std::string output;
+    if (!cache.ExpandWithData(key, ctemplate::DO_NOT_STRIP, &dictionary, nullptr, &output)) {
+        error = QStringLiteral("Шаблон отчета %1 поврежден: не удалось заполнить его.").arg(name);
+        return false;
+    }
+    html = QString::fromStdString(output);
+    if (html.trimmed().isEmpty()) {
+        error = QStringLiteral("Шаблон отчета %1 пуст. Печать невозможна.").arg(name);
+        return false;
+    }
+    return true;
+}

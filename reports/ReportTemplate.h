@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reports/ReportValues.h"
+
+#include <QString>
+
+// One report template of the working folder ("Reestr.html", "Stat.html", "Message.html"): HTML with ctemplate
+// markers, {{NAME}} for a variable and {{#SECTION}} … {{/SECTION}} for a data set's rows or a band. The file is read
+// anew for every print, so an officer's edit shows at the next one.
+class ReportTemplate
+{
+public:
+    // The template of this name in the working folder.
+    static ReportTemplate InWorkingFolder(const QString& fileName);
+    explicit ReportTemplate(QString path) : m_Path(std::move(path)) {}
+
+    const QString& Path() const { return m_Path; }
+
+    // The page filled with the values; false, with the officer's message in `error`, when the file is missing,
+    // unreadable or not a template.
+    bool Expand(const ReportValues& values, QString& html, QString& error) const;
+
+    // The caption of the message of a template that cannot be used.
+    static QString ErrorCaption();
+
+private:
+    QString m_Path;
+};
+
+// The marker names of a template in upper case ({{name}}, {{#band}}, {{/band}}, {{name:h}}); comments, pragmas and
+// the text between markers stay as they are.
+QString NormaliseMarkerNames(const QString& text);
