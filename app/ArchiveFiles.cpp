@@ -42,10 +42,13 @@ QString ArchiveFiles::ProposedName(TableCursor& messages)
 ArchiveFiles::YearMoved ArchiveFiles::MoveYear(KeyedStore& store, const QString& target)
 {
     YearMoved moved;
-    moved.messages = MessageArchive::Write(store, target);
+    qint64 lastId = 0;
+    moved.messages = MessageArchive::Write(store, target, &lastId);
     try {
-        TableCursor table(store, QString::fromLatin1(kMessageTable));
-        table.EmptyTable();
+        // Only what the archive holds: a message another workstation added after the copy stays in the table.
+        Statement empty = store.Prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"ID\" <= ?").arg(kMessageTable));
+        empty.BindInt(1, lastId);
+        empty.Step();
         moved.emptied = true;
     } catch (const StoreError& error) {
         moved.emptyError = error.Message();

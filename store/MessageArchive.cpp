@@ -85,7 +85,7 @@ QString MessageArchive::MessageTable()
     return kSchema + u'.' + QString::fromLatin1(kMessageTable);
 }
 
-qint64 MessageArchive::Write(KeyedStore& store, const QString& target)
+qint64 MessageArchive::Write(KeyedStore& store, const QString& target, qint64* lastId)
 {
     // Renamed over the open database, the archive would take the participants' place and the emptying would go to
     // a file nobody opens again.
@@ -116,6 +116,12 @@ qint64 MessageArchive::Write(KeyedStore& store, const QString& target)
             Statement source = store.Prepare(QStringLiteral("SELECT COUNT(*) FROM main.\"%1\"").arg(kMessageTable));
             source.Step();
             count = source.ColumnInt(0);
+        }
+        if (lastId) {
+            Statement last =
+                store.Prepare(QStringLiteral("SELECT COALESCE(MAX(\"ID\"), 0) FROM main.\"%1\"").arg(kMessageTable));
+            last.Step();
+            *lastId = last.ColumnInt(0);
         }
         transaction.Commit();
         detach.dismiss();

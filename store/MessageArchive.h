@@ -17,7 +17,8 @@ public:
     // Writes the message table of `store` alone, with its indexes, to `target`: built under a temporary name in the
     // target's folder, checked (integrity, as many messages as the source), then renamed over the target. Returns
     // the number of messages. Throws StoreError; the target is then as it was and no temporary file is left.
-    static qint64 Write(KeyedStore& store, const QString& target);
+    // `lastId` receives the highest ID written (0 for none): a message added after the copy has a higher one.
+    static qint64 Write(KeyedStore& store, const QString& target, qint64* lastId = nullptr);
     // Whether `file` is such an archive: a database whose message table has every column of ours and which passes
     // the integrity check. Returns its number of messages; throws StoreError naming what is wrong.
     static qint64 Check(const QString& file);
