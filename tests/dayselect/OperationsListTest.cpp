@@ -5,6 +5,7 @@
 #include "DayFile.h"
 #include "FixedToday.h"
 #include "ReadOnlyFolder.h"
+#include "ReadWorkbook.h"
 #include "ScriptedDialogs.h"
 #include "TempWorkDir.h"
 #include "common/IniFile.h"
@@ -24,31 +25,9 @@
 namespace {
 const QDate kDay(2026, 3, 2);
 
-// Everything openpyxl sees in the first sheet of a book, as JSON.
-const char* kReadBook = R"(
-import json, sys, openpyxl
-ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-out = {"rows": [], "widths": {}, "formats": [], "borders": []}
-for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=13):
-    out["rows"].append([c.value for c in row])
-for letter, dim in ws.column_dimensions.items():
-    out["widths"][letter] = dim.width
-for c in ws[2] if ws.max_row >= 2 else []:
-    out["formats"].append(c.number_format)
-for c in ws[1]:
-    out["borders"].append([c.border.left.style, c.border.top.style, c.border.right.style, c.border.bottom.style])
-print(json.dumps(out))
-)";
-
 QJsonObject ReadBook(const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReadBook), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return ReadWorkbook(path, 13);
 }
 
 class OperationsListTest : public ::testing::Test

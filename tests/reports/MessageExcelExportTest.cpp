@@ -5,6 +5,7 @@
 #include "reports/MessageExcelExport.h"
 #include "FileSizeLimit.h"
 #include "ReadOnlyFolder.h"
+#include "ReadWorkbook.h"
 #include "ScriptedDialogs.h"
 #include "TempWorkDir.h"
 #include "common/Dates.h"
@@ -29,32 +30,9 @@
 namespace {
 using Fields = std::map<QString, QVariant>;
 
-// What openpyxl sees in the first sheet: the values, the widths by column letter, the number format of every cell
-// of rows 1 and 2, and the bottom line of the titles.
-const char* kReadBook = R"(
-import json, sys, openpyxl
-ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-out = {"rows": [], "widths": {}, "formats": [], "borders": []}
-for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=ws.max_column):
-    out["rows"].append([c.value for c in row])
-for letter, dim in ws.column_dimensions.items():
-    out["widths"][letter] = dim.width
-for c in ws[2] if ws.max_row >= 2 else []:
-    out["formats"].append(c.number_format)
-for c in ws[1]:
-    out["borders"].append(c.border.bottom.style)
-print(json.dumps(out))
-)";
-
 QJsonObject ReadBook(const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReadBook), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return ReadWorkbook(path, 0);
 }
 
 QVariantList Row(const QJsonObject& book, int row)
@@ -188,7 +166,7 @@ TEST_F(MessageExcelExportTest, NoMessageSelectedGivesTheTitlesAlone)
     EXPECT_NEAR(widths["F"].toDouble(), 30.71, 0.01);
     EXPECT_NEAR(widths["I"].toDouble(), 12.71, 0.01);
     for (const QJsonValue border : book["borders"].toArray())
-        EXPECT_EQ(border.toString(), "medium");
+        EXPECT_EQ(border.toArray().at(3).toString(), "medium"); // the line under the titles
 }
 
 TEST_F(MessageExcelExportTest, ValuesOfTheMessageAndItsParticipants)
