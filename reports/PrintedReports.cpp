@@ -10,9 +10,10 @@ namespace {
 std::optional<ReportPages> Filled(const QString& templateName, const ReportValues& values, QString& error)
 {
     QString html;
-    if (!ReportTemplate::InWorkingFolder(templateName).Expand(values, html, error))
+    RowSpans rows;
+    if (!ReportTemplate::InWorkingFolder(templateName).Expand(values, html, error, &rows))
         return std::nullopt;
-    return ReportPages({html});
+    return ReportPages(std::move(html), std::move(rows));
 }
 } // namespace
 

@@ -7,7 +7,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
 
 namespace {
 QFont PageFont()
@@ -15,6 +22,242 @@ QFont PageFont()
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);
     return font;
+}
+
+// A document laid out whole at the device's own resolution, so that what the preview shows is what the printer
+// prints.
+std::unique_ptr<QTextDocument> LaidOut(const QString& html, QPagedPaintDevice& device, const QSizeF& body)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->documentLayout()->setPaintDevice(&device);
+    document->setDefaultFont(PageFont());
+    document->setPageSize(body);
+    document->setHtml(html);
+    document->pageCount();
+    return document;
+}
+
+// The pieces a filled page with a long table is cut into: the rows of the table, what comes before the first row
+// (the heading of the report, the table's opening and its header row), what a later slice begins with instead (the
+// page's styles, then the table's opening and header row alone), and what follows the last row.
+class TableRows
+{
+public:
+    // Nothing when the rows are unknown or do not lie in one table of the page's top level.
+    static std::optional<TableRows> Of(const QString& html, const RowSpans& rows)
+    {
+        if (rows.IsEmpty())
+            return std::nullopt;
+        const QStringView head = QStringView(html).left(rows.starts.front());
+        static const QRegularExpression tableTag(QStringLiteral(R"(<(/?)table\b)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        QList<qsizetype> open;
+        for (auto it = tableTag.globalMatch(head); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedView(1).isEmpty())
+                open.append(match.capturedStart());
+            else if (!open.isEmpty())
+                open.removeLast();
+        }
+        if (open.size() != 1)
+            return std::nullopt;
+        // The page's styles end with its body's opening tag (whose own style the rows inherit), else with its head.
+        static const QRegularExpression bodyTag(QStringLiteral(R"(<body\b[^>]*>)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression headEnd(QStringLiteral(R"(</head\s*>)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        QRegularExpressionMatch body = bodyTag.match(head);
+        if (!body.hasMatch())
+            body = headEnd.match(head);
+        TableRows result;
+        result.m_Html = html;
+        result.m_Rows = rows;
+        result.m_StylesEnd = body.hasMatch() && body.capturedEnd() <= open.front() ? body.capturedEnd() : 0;
+        result.m_TableStart = open.front();
+        return result;
+    }
+
+    int Count() const { return static_cast<int>(m_Rows.starts.size()); }
+
+    // The page of the rows [first, last): with the report's heading when it begins with the first row, with the
+    // rest of the report when it ends with the last.
+    QString Html(int first, int last) const
+    {
+        const QStringView html(m_Html);
+        QString result;
+        if (first == 0) {
+            result += html.left(m_Rows.starts.front());
+        } else {
+            result += html.left(m_StylesEnd);
+            result += html.mid(m_TableStart, m_Rows.starts.front() - m_TableStart);
+        }
+        const qsizetype from = m_Rows.starts[first];
+        const qsizetype to = last < Count() ? m_Rows.starts[last] : m_Rows.end;
+        result += html.mid(from, to - from);
+        if (last < Count())
+            result += QLatin1String("</table></body></html>");
+        else
+            result += html.mid(m_Rows.end);
+        return result;
+    }
+
+private:
+    QString m_Html;
+    RowSpans m_Rows;
+    qsizetype m_StylesEnd = 0;
+    qsizetype m_TableStart = 0;
+};
+
+// Where the rows of a slice lie: for each, the top of its content and the bottom of its tallest cell's content.
+class RowPlaces
+{
+public:
+    // Nothing when the slice's table is not found or its rows are not the slice's rows (a template whose row is
+    // several table rows has a whole number of them per row).
+    static std::optional<RowPlaces> Of(QTextDocument& document, int rows)
+    {
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+            if (auto* candidate = qobject_cast<QTextTable*>(frame))
+                table = candidate;
+        }
+        if (!table || rows <= 0)
+            return std::nullopt;
+        const int header = table->format().headerRowCount();
+        const int tableRows = table->rows() - header;
+        if (tableRows <= 0 || tableRows % rows != 0)
+            return std::nullopt;
+        RowPlaces places;
+        places.m_Table = table;
+        places.m_Layout = document.documentLayout();
+        places.m_Header = header;
+        places.m_PerRow = tableRows / rows;
+        return places;
+    }
+
+    qreal Top(int row) const
+    {
+        qreal top = std::numeric_limits<qreal>::max();
+        for (int column = 0; column < m_Table->columns(); ++column) {
+            const QTextTableCell cell = m_Table->cellAt(m_Header + row * m_PerRow, column);
+            top = std::min(top, m_Layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
+        }
+        return top;
+    }
+
+    qreal Bottom(int row) const
+    {
+        qreal bottom = 0;
+        for (int tableRow = m_Header + row * m_PerRow; tableRow < m_Header + (row + 1) * m_PerRow; ++tableRow) {
+            for (int column = 0; column < m_Table->columns(); ++column) {
+                const QTextTableCell cell = m_Table->cellAt(tableRow, column);
+                bottom = std::max(bottom, m_Layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+            }
+        }
+        return bottom;
+    }
+
+private:
+    QTextTable* m_Table = nullptr;
+    QAbstractTextDocumentLayout* m_Layout = nullptr;
+    int m_Header = 0;
+    int m_PerRow = 1;
+};
+
+// A run of pages of one laid-out document: `pages` pages from its first, the last of them cut off at `cutAt`
+// (document coordinates) when a row carried over to the next slice began on it.
+struct Slice
+{
+    QString html;
+    int pages = 0;
+    qreal cutAt = -1;
+    std::unique_ptr<QTextDocument> document; // kept from counting the pages to painting them, or laid out again
+};
+
+// Where the rows of a non-last slice stop: the first row that reaches onto its last page goes over to the next
+// slice, and the pages before it are the slice's. Nothing when the slice has to take more rows first.
+struct Cut
+{
+    int nextRow; // within the slice
+    int pages;
+    qreal cutAt;
+};
+
+std::optional<Cut> CutBeforeLastPage(QTextDocument& document, const RowPlaces& places, int rows, qreal pageHeight)
+{
+    const int pages = document.pageCount();
+    if (pages < 2)
+        return std::nullopt;
+    const qreal lastPageTop = (pages - 1) * pageHeight;
+    int next = rows;
+    while (next > 0 && places.Bottom(next - 1) > lastPageTop)
+        --next;
+    if (next == 0)
+        return std::nullopt;
+    if (next == rows)
+        return Cut{rows, pages - 1, -1}; // the last page holds nothing of the table
+    const qreal top = places.Top(next);
+    if (top >= lastPageTop)
+        return Cut{next, pages - 1, -1};
+    // The row begins at the foot of the page before and runs over: it goes whole to the next slice, and the page
+    // shows the rows before it down to the line between them.
+    const qreal previousBottom = places.Bottom(next - 1);
+    if (previousBottom <= lastPageTop - pageHeight)
+        return std::nullopt; // a row taller than a page: left to the layout of a longer slice
+    return Cut{next, pages - 1, (previousBottom + top) / 2};
+}
+
+// The slices of one document with their pages counted; the documents of the first `keptRows` rows are kept for
+// painting.
+std::vector<Slice> Slices(const QString& html,
+                          const RowSpans& spans,
+                          QPagedPaintDevice& device,
+                          const QSizeF& body,
+                          int rowsPerSlice,
+                          int keptRows)
+{
+    std::vector<Slice> slices;
+    const std::optional<TableRows> rows = TableRows::Of(html, spans);
+    if (rows && rows->Count() > rowsPerSlice) {
+        int kept = 0;
+        int first = 0;
+        int size = rowsPerSlice;
+        while (first < rows->Count()) {
+            const int last = std::min(rows->Count(), first + size);
+            Slice slice;
+            slice.html = rows->Html(first, last);
+            slice.document = LaidOut(slice.html, device, body);
+            if (last == rows->Count()) {
+                slice.pages = slice.document->pageCount();
+                slices.push_back(std::move(slice));
+                return slices;
+            }
+            const std::optional<RowPlaces> places = RowPlaces::Of(*slice.document, last - first);
+            if (!places)
+                break; // not a table of one row per data row: laid out whole below
+            const std::optional<Cut> cut = CutBeforeLastPage(*slice.document, *places, last - first, body.height());
+            if (!cut) {
+                size *= 2;
+                continue;
+            }
+            slice.pages = cut->pages;
+            slice.cutAt = cut->cutAt;
+            kept += last - first;
+            if (kept > keptRows)
+                slice.document.reset();
+            slices.push_back(std::move(slice));
+            first += cut->nextRow;
+            size = rowsPerSlice;
+        }
+    }
+    slices.clear();
+    Slice whole;
+    whole.html = html;
+    whole.document = LaidOut(html, device, body);
+    whole.pages = whole.document->pageCount();
+    slices.push_back(std::move(whole));
+    return slices;
 }
 } // namespace
 
@@ -39,36 +282,42 @@ bool ReportPages::Paint(QPagedPaintDevice& device) const
     const QSizeF body(area.width(), area.height() - footHeight);
 
     bool first = true;
-    for (const QString& html : m_Documents) {
-        // Laid out at the device's own resolution, so that what the preview shows is what the printer prints.
-        QTextDocument document;
-        document.setUndoRedoEnabled(false);
-        document.documentLayout()->setPaintDevice(&device);
-        document.setDefaultFont(PageFont());
-        document.setPageSize(body);
-        document.setHtml(html);
-        const int pages = document.pageCount();
-        for (int page = 0; page < pages; ++page) {
-            if (!first && !device.newPage()) {
-                painter.end();
-                return false;
-            }
-            first = false;
-            const QRectF clip(0, page * body.height(), body.width(), body.height());
-            painter.save();
-            painter.translate(0, -clip.top());
-            painter.setClipRect(clip);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = clip;
-            context.palette.setColor(QPalette::Text, Qt::black);
-            document.documentLayout()->draw(&painter, context);
-            painter.restore();
+    for (int index = 0; index < m_Documents.size(); ++index) {
+        std::vector<Slice> slices =
+            Slices(m_Documents[index], RowsOf(index), device, body, m_RowsPerSlice, m_KeptRows);
+        int pages = 0;
+        for (const Slice& slice : slices)
+            pages += slice.pages;
+        int number = 0;
+        for (Slice& slice : slices) {
+            const std::unique_ptr<QTextDocument> document =
+                slice.document ? std::move(slice.document) : LaidOut(slice.html, device, body);
+            for (int page = 0; page < slice.pages; ++page) {
+                if (!first && !device.newPage()) {
+                    painter.end();
+                    return false;
+                }
+                first = false;
+                const qreal top = page * body.height();
+                qreal bottom = top + body.height();
+                if (page == slice.pages - 1 && slice.cutAt >= 0)
+                    bottom = std::min(bottom, slice.cutAt);
+                const QRectF clip(0, top, body.width(), bottom - top);
+                painter.save();
+                painter.translate(0, -top);
+                painter.setClipRect(clip);
+                QAbstractTextDocumentLayout::PaintContext context;
+                context.clip = clip;
+                context.palette.setColor(QPalette::Text, Qt::black);
+                document->documentLayout()->draw(&painter, context);
+                painter.restore();
 
-            painter.setFont(footFont);
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, body.height(), body.width(), footHeight), Qt::AlignRight | Qt::AlignBottom,
-                             QStringLiteral("Страница %1 из %2").arg(page + 1).arg(pages));
-            ++m_Pages;
+                painter.setFont(footFont);
+                painter.setPen(Qt::black);
+                painter.drawText(QRectF(0, body.height(), body.width(), footHeight), Qt::AlignRight | Qt::AlignBottom,
+                                 QStringLiteral("Страница %1 из %2").arg(++number).arg(pages));
+                ++m_Pages;
+            }
         }
     }
     return painter.end();

@@ -1,18 +1,27 @@
 #pragma once
 
+#include "reports/ReportTemplate.h"
+
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QPagedPaintDevice;
 
 // Filled templates laid out on the pages of a printer or a PDF file. Each document begins on a new page; every page
 // carries at its foot "Страница N из M", N and M counted within its document, so that each message form of a batch
 // is numbered on its own.
+//
+// A document whose rows are known (a register of thousands of messages) is laid out a slice of rows at a time, each
+// slice beginning on a new page with the table's heading, and the rows that began the last page of a slice carried
+// over into the next: the pages come out as one long table would give them, in far less time and memory.
 class ReportPages
 {
 public:
     explicit ReportPages(QStringList documents) : m_Documents(std::move(documents)) {}
+    // One document with the rows of its long table.
+    ReportPages(QString document, RowSpans rows) : m_Documents{std::move(document)}, m_Rows{std::move(rows)} {}
 
     const QStringList& Documents() const { return m_Documents; }
     // The orientation the first document asks for with <meta name="orientation" content="landscape">; portrait
@@ -28,7 +37,23 @@ public:
     // An A4 PDF file of the documents, in the orientation they ask for; false with the reason in `error`.
     bool WritePdf(const QString& path, QString& error) const;
 
+    // The rows laid out together at first, and how many rows of laid-out slices are kept between counting the
+    // pages and painting them (the rest are laid out again); for tests that make many slices of a few rows.
+    void SetSlicing(int rowsPerSlice, int keptRows)
+    {
+        m_RowsPerSlice = rowsPerSlice;
+        m_KeptRows = keptRows;
+    }
+
 private:
+    RowSpans RowsOf(int document) const
+    {
+        return document < static_cast<int>(m_Rows.size()) ? m_Rows[document] : RowSpans{};
+    }
+
     QStringList m_Documents;
+    std::vector<RowSpans> m_Rows;
+    int m_RowsPerSlice = 200;
+    int m_KeptRows = 10000;
     mutable int m_Pages = 0;
 };

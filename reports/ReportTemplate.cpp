@@ -10,7 +10,9 @@
 #include <ctemplate/template_cache.h>
 #include <ctemplate/template_dictionary.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 // A value shows as text whatever it holds: a name with "<" or "&" must not become markup.
@@ -20,6 +22,73 @@ std::string PageText(const QString& value)
     text.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
     text.replace(u'\n', QLatin1String("<br>"));
     return text.toStdString();
+}
+
+// Comments the filler puts around the rows of "ROWS" and takes out again once it has noted where they stand; a value
+// cannot carry them, since every value is escaped.
+constexpr char kRowsSection[] = "ROWS";
+const QLatin1StringView kRowMark("<!--mirta:row-->");
+const QLatin1StringView kRowsEndMark("<!--mirta:rows-end-->");
+
+std::string MarkRows(const std::string& content)
+{
+    const std::string open = std::string("{{#") + kRowsSection + "}}";
+    const std::string close = std::string("{{/") + kRowsSection + "}}";
+    std::string marked;
+    marked.reserve(content.size() + 64);
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t openAt = content.find(open, at);
+        const std::size_t closeAt = content.find(close, at);
+        const std::size_t next = std::min(openAt, closeAt);
+        if (next == std::string::npos)
+            break;
+        marked.append(content, at, next - at);
+        if (next == openAt) {
+            marked += open;
+            marked += std::string_view(kRowMark.data(), kRowMark.size());
+            at = openAt + open.size();
+        } else {
+            marked += close;
+            marked += std::string_view(kRowsEndMark.data(), kRowsEndMark.size());
+            at = closeAt + close.size();
+        }
+    }
+    marked.append(content, at, std::string::npos);
+    return marked;
+}
+
+// The page without the marks, and where the rows stood; the spans stay empty unless the rows form one run.
+QString TakeRowMarks(const QString& marked, RowSpans& rows)
+{
+    rows = {};
+    QString html;
+    html.reserve(marked.size());
+    QList<qsizetype> starts;
+    QList<qsizetype> ends;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype mark = marked.indexOf(QLatin1String("<!--mirta:"), at);
+        if (mark < 0)
+            break;
+        html += QStringView(marked).mid(at, mark - at);
+        if (QStringView(marked).mid(mark).startsWith(kRowMark)) {
+            starts.append(html.size());
+            at = mark + kRowMark.size();
+        } else if (QStringView(marked).mid(mark).startsWith(kRowsEndMark)) {
+            ends.append(html.size());
+            at = mark + kRowsEndMark.size();
+        } else {
+            html += QLatin1String("<!--mirta:");
+            at = mark + 10;
+        }
+    }
+    html += QStringView(marked).mid(at);
+    if (ends.size() == 1 && !starts.isEmpty() && starts.back() <= ends.front()) {
+        rows.starts = std::move(starts);
+        rows.end = ends.front();
+    }
+    return html;
 }
 
 void Fill(ctemplate::TemplateDictionary& dictionary, const ReportValues& values)
@@ -74,7 +143,7 @@ QString NormaliseMarkerNames(const QString& text)
     return result;
 }
 
-bool ReportTemplate::Expand(const ReportValues& values, QString& html, QString& error) const
+bool ReportTemplate::Expand(const ReportValues& values, QString& html, QString& error, RowSpans* rows) const
 {
     const QString name = QDir::toNativeSeparators(m_Path);
     QFile file(m_Path);
@@ -92,7 +161,9 @@ bool ReportTemplate::Expand(const ReportValues& values, QString& html, QString& 
         error = QStringLiteral("Шаблон отчета %1 поврежден: текст не в кодировке UTF-8.").arg(name);
         return false;
     }
-    const std::string content = NormaliseMarkerNames(text).toStdString();
+    std::string content = NormaliseMarkerNames(text).toStdString();
+    if (rows)
+        content = MarkRows(content);
 
     // A cache of our own: the shared one would keep every version of the file the officer ever printed.
     ctemplate::TemplateCache cache;
@@ -111,6 +182,8 @@ bool ReportTemplate::Expand(const ReportValues& values, QString& html, QString& 
         return false;
     }
     html = QString::fromStdString(output);
+    if (rows)
+        html = TakeRowMarks(html, *rows);
     if (html.trimmed().isEmpty()) {
         error = QStringLiteral("Шаблон отчета %1 пуст. Печать невозможна.").arg(name);
         return false;

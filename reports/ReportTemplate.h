@@ -2,7 +2,19 @@
 
 #include "reports/ReportValues.h"
 
+#include <QList>
 #include <QString>
+
+// Where the rows of the section "ROWS" (the register's messages, the statistics' kinds of operation) lie in a filled
+// page: the offset of each row and the offset just past the last one. Empty when the template has no such section,
+// shows it more than once, or it has no rows.
+struct RowSpans
+{
+    QList<qsizetype> starts;
+    qsizetype end = -1;
+
+    bool IsEmpty() const { return starts.isEmpty(); }
+};
 
 // One report template of the working folder ("Reestr.html", "Stat.html", "Message.html"): HTML with ctemplate
 // markers, {{NAME}} for a variable and {{#SECTION}} … {{/SECTION}} for a data set's rows or a band. The file is read
@@ -18,7 +30,8 @@ public:
 
     // The page filled with the values; false, with the officer's message in `error`, when the file is missing,
     // unreadable or not a template.
-    bool Expand(const ReportValues& values, QString& html, QString& error) const;
+    // With `rows`, also where the rows of "ROWS" lie in the page, so that a long table can be laid out in slices.
+    bool Expand(const ReportValues& values, QString& html, QString& error, RowSpans* rows = nullptr) const;
 
     // The caption of the message of a template that cannot be used.
     static QString ErrorCaption();

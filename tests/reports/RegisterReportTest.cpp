@@ -155,6 +155,42 @@ TEST_F(RegisterReportTest, ManyRowsRunOverPagesWithTheirNumbersAndTheHeadingOnEa
     EXPECT_TRUE(text.contains(QStringLiteral("Итого: 60")));
 }
 
+TEST_F(RegisterReportTest, ALongRegisterLaidOutInSlicesShowsEveryRowOnceUnderTheHeading)
+{
+    // Recipients of one to six lines, so that the rows meet the pages' feet at every height.
+    QList<qint64> ids;
+    for (int i = 0; i < 150; ++i) {
+        ids.append(Stored("6001", QDate(2026, 3, 2), QStringLiteral("Плательщик-%1").arg(i, 4, 10, QChar(u'0')),
+                          QStringLiteral("Получатель с длинным наименованием ").repeated(1 + i % 6)));
+    }
+    REQUIRE_PDFTOTEXT();
+    QString error;
+    auto pages = RegisterReport(*store, ids, error);
+    ASSERT_TRUE(pages) << error.toStdString();
+    pages->SetSlicing(100000, 0);
+    PrintedText(*pages, QStringLiteral("whole.pdf"));
+    const int whole = pages->PageCount();
+    // Slices of a dozen rows, most of them laid out a second time for painting.
+    pages->SetSlicing(12, 40);
+    const QString text = PrintedText(*pages, QStringLiteral("sliced.pdf"));
+    const int sliced = pages->PageCount();
+    EXPECT_LE(std::abs(sliced - whole), whole / 10 + 1) << sliced << " pages against " << whole;
+
+    for (int i = 0; i < 150; ++i) {
+        const QString payer = QStringLiteral("Плательщик-%1").arg(i, 4, 10, QChar(u'0'));
+        EXPECT_EQ(text.count(payer), 1) << payer.toStdString();
+    }
+    EXPECT_EQ(text.count(QStringLiteral("Итого: 150")), 1);
+    const QStringList sheets = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(sheets.size(), sliced);
+    for (int page = 1; page <= sliced; ++page) {
+        const QString& sheet = sheets[page - 1];
+        EXPECT_TRUE(sheet.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(sliced))) << "page " << page;
+        EXPECT_TRUE(sheet.contains(QStringLiteral("Плательщик: наименование"))) << "page " << page;
+        EXPECT_TRUE(sheet.contains(QStringLiteral("Плательщик-"))) << "page " << page << " carries no row";
+    }
+}
+
 TEST_F(RegisterReportTest, TemplateMissingOrBrokenIsNamedAndNothingIsPrinted)
 {
     const qint64 id = Stored("6001", QDate(2026, 3, 2));
