@@ -115,6 +115,8 @@ void BM_RegisterToPdf(benchmark::State& state)
     for (auto _ : state) {
         QString error;
         const auto report = RegisterReport(*data.store, data.ids, error);
+        if (firstPeak == 0)
+            state.counters["filled_peak_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
         if (!report || !report->WritePdf(data.dir.filePath(QStringLiteral("reestr.pdf")), error)) {
             state.SkipWithError(error.toStdString().c_str());
             break;
