@@ -1,6 +1,7 @@
 #include "reports/PrintDialogs.h"
 
 #include "common/Dialogs.h"
+#include "common/Progress.h"
 #include "reports/ReportPages.h"
 
 #include <QAction>
@@ -33,6 +34,10 @@ void QtPrintDialogs::Preview(QWidget* parent, const QString& title, const Report
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(pages.Orientation());
     printer.setDocName(title);
+    // Laid out before the preview opens, with the progress bar and its stop: the preview cannot let input through
+    // while its pages are painted, and painting pages laid out already takes a fraction of the time.
+    if (!pages.Prepare(printer, CurrentProgress()))
+        return;
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(title);
     preview.setWindowState(Qt::WindowMaximized);
@@ -62,7 +67,7 @@ void QtPrintDialogs::Preview(QWidget* parent, const QString& title, const Report
             if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
                 path += QStringLiteral(".pdf");
             QString error;
-            if (!pages.WritePdf(path, error))
+            if (!pages.WritePdf(path, error, &CurrentProgress()) && !error.isEmpty())
                 Ui().Error(QStringLiteral("Сохранить в PDF"), error);
         });
     }

@@ -1,5 +1,7 @@
 #include "reports/ReportPages.h"
 
+#include "common/Progress.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetricsF>
@@ -7,11 +9,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -210,12 +214,14 @@ std::optional<Cut> CutBeforeLastPage(QTextDocument& document, const RowPlaces& p
 
 // The slices of one document with their pages counted; the documents of the first `keptRows` rows are kept for
 // painting.
+// `step` hears of the rows laid out so far after each slice and may stop the work (the slices are then incomplete).
 std::vector<Slice> Slices(const QString& html,
                           const RowSpans& spans,
                           QPagedPaintDevice& device,
                           const QSizeF& body,
                           int rowsPerSlice,
-                          int keptRows)
+                          int keptRows,
+                          const std::function<bool(int)>& step = {})
 {
     std::vector<Slice> slices;
     const std::optional<TableRows> rows = TableRows::Of(html, spans);
@@ -249,6 +255,8 @@ std::vector<Slice> Slices(const QString& html,
             slices.push_back(std::move(slice));
             first += cut->nextRow;
             size = rowsPerSlice;
+            if (step && !step(first))
+                return slices;
         }
     }
     slices.clear();
@@ -259,7 +267,65 @@ std::vector<Slice> Slices(const QString& html,
     slices.push_back(std::move(whole));
     return slices;
 }
+// The page body of a device: its paint area less the foot that carries the page number.
+QSizeF PageBody(QPagedPaintDevice& device, qreal& footHeight)
+{
+    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    footHeight = QFontMetricsF(PageFont(), &device).height() * 2;
+    return {area.width(), area.height() - footHeight};
+}
 } // namespace
+
+// Documents laid out ahead for one device, its page body and resolution as they were then.
+struct ReportPages::Prepared
+{
+    const QPagedPaintDevice* device = nullptr;
+    QSizeF body;
+    int dpiX = 0;
+    int dpiY = 0;
+    std::vector<std::vector<Slice>> documents;
+
+    bool Fits(const QPagedPaintDevice& target, const QSizeF& targetBody) const
+    {
+        return device == &target && body == targetBody && dpiX == target.logicalDpiX()
+               && dpiY == target.logicalDpiY();
+    }
+};
+
+bool ReportPages::Prepare(QPagedPaintDevice& device, Progress& progress) const
+{
+    m_Prepared.reset();
+    auto prepared = std::make_shared<Prepared>();
+    qreal footHeight = 0;
+    prepared->device = &device;
+    prepared->body = PageBody(device, footHeight);
+    prepared->dpiX = device.logicalDpiX();
+    prepared->dpiY = device.logicalDpiY();
+    // A document counts as its rows, a document without rows as one.
+    qint64 total = 0;
+    for (int index = 0; index < m_Documents.size(); ++index)
+        total += std::max<qsizetype>(1, RowsOf(index).starts.size());
+    progress.BeginProgress(QStringLiteral("Разметка страниц"), total);
+    qint64 done = 0;
+    bool stopped = false;
+    for (int index = 0; index < m_Documents.size() && !stopped; ++index) {
+        const qint64 before = done;
+        prepared->documents.push_back(Slices(m_Documents[index], RowsOf(index), device, prepared->body,
+                                             m_RowsPerSlice, std::numeric_limits<int>::max(), [&](int rows) {
+                                                 progress.SetPosition(before + rows);
+                                                 stopped = progress.PeekAndPump();
+                                                 return !stopped;
+                                             }));
+        done = before + std::max<qsizetype>(1, RowsOf(index).starts.size());
+        progress.SetPosition(done);
+        stopped = stopped || progress.PeekAndPump();
+    }
+    progress.EndProgress();
+    if (stopped)
+        return false;
+    m_Prepared = std::move(prepared);
+    return true;
+}
 
 QPageLayout::Orientation ReportPages::Orientation() const
 {
@@ -276,15 +342,19 @@ bool ReportPages::Paint(QPagedPaintDevice& device) const
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
     const QFont footFont = PageFont();
-    const qreal footHeight = QFontMetricsF(footFont, &device).height() * 2;
-    const QSizeF body(area.width(), area.height() - footHeight);
+    qreal footHeight = 0;
+    const QSizeF body = PageBody(device, footHeight);
+    // What was laid out ahead serves this painting once.
+    std::shared_ptr<Prepared> prepared = std::move(m_Prepared);
+    if (prepared && !prepared->Fits(device, body))
+        prepared.reset();
 
     bool first = true;
     for (int index = 0; index < m_Documents.size(); ++index) {
         std::vector<Slice> slices =
-            Slices(m_Documents[index], RowsOf(index), device, body, m_RowsPerSlice, m_KeptRows);
+            prepared ? std::move(prepared->documents[static_cast<size_t>(index)])
+                     : Slices(m_Documents[index], RowsOf(index), device, body, m_RowsPerSlice, m_KeptRows);
         int pages = 0;
         for (const Slice& slice : slices)
             pages += slice.pages;
@@ -323,19 +393,29 @@ bool ReportPages::Paint(QPagedPaintDevice& device) const
     return painter.end();
 }
 
-bool ReportPages::WritePdf(const QString& path, QString& error) const
+bool ReportPages::WritePdf(const QString& path, QString& error, Progress* progress) const
 {
-    QFile file(path);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
         return false;
     }
-    QPdfWriter writer(&file);
-    writer.setResolution(300);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), Orientation(), QMarginsF(15, 12, 12, 12), QPageLayout::Millimeter));
-    if (!Paint(writer)) {
-        error = QStringLiteral("Не удалось записать файл %1.").arg(path);
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(), QMarginsF(15, 12, 12, 12),
+                                         QPageLayout::Millimeter));
+        if (progress && !Prepare(writer, *progress)) {
+            error.clear();
+            return false;
+        }
+        if (!Paint(writer)) {
+            error = QStringLiteral("Не удалось записать файл %1.").arg(path);
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "ReportFixture.h"
 #include "reports/PrintedReports.h"
 #include "reports/ReportTemplate.h"
+#include "common/Progress.h"
 
 #include <QRegularExpression>
 
@@ -189,6 +190,57 @@ TEST_F(RegisterReportTest, ALongRegisterLaidOutInSlicesShowsEveryRowOnceUnderThe
         EXPECT_TRUE(sheet.contains(QStringLiteral("Плательщик: наименование"))) << "page " << page;
         EXPECT_TRUE(sheet.contains(QStringLiteral("Плательщик-"))) << "page " << page << " carries no row";
     }
+}
+
+// Counts what a run shows and stops it after as many positions as asked.
+class RecordedProgress final : public Progress
+{
+public:
+    explicit RecordedProgress(int stopAfter = -1) : m_StopAfter(stopAfter) {}
+    void BeginProgress(const QString&, qint64 total) override { this->total = total; }
+    void SetPosition(qint64 position) override { positions.append(position); }
+    void EndProgress() override { ++ended; }
+    bool PeekAndPump() override { return m_StopAfter >= 0 && positions.size() > m_StopAfter; }
+
+    qint64 total = 0;
+    QList<qint64> positions;
+    int ended = 0;
+
+private:
+    int m_StopAfter;
+};
+
+TEST_F(RegisterReportTest, PagesLaidOutAheadWithTheProgressPrintTheSameAndAStopLeavesTheFileAsItWas)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < 60; ++i)
+        ids.append(Stored("6001", QDate(2026, 3, 2), QStringLiteral("Плательщик-%1").arg(i, 4, 10, QChar(u'0'))));
+    REQUIRE_PDFTOTEXT();
+    QString error;
+    auto pages = RegisterReport(*store, ids, error);
+    ASSERT_TRUE(pages) << error.toStdString();
+    pages->SetSlicing(12, 0);
+    const QString plain = PrintedText(*pages, QStringLiteral("plain.pdf"));
+    const int plainPages = pages->PageCount();
+
+    RecordedProgress progress;
+    ASSERT_TRUE(pages->WritePdf(work.File("ahead.pdf"), error, &progress)) << error.toStdString();
+    EXPECT_EQ(progress.total, 60);
+    EXPECT_GT(progress.positions.size(), 2) << "a step per slice";
+    EXPECT_EQ(progress.positions.back(), 60);
+    EXPECT_EQ(progress.ended, 1);
+    EXPECT_EQ(pages->PageCount(), plainPages);
+    EXPECT_EQ(PdfText(work.File("ahead.pdf")), plain);
+
+    work.Write("stopped.pdf", "the officer's earlier file");
+    RecordedProgress stopping(1);
+    error = QStringLiteral("not cleared");
+    EXPECT_FALSE(pages->WritePdf(work.File("stopped.pdf"), error, &stopping));
+    EXPECT_TRUE(error.isEmpty()) << "a stop is no fault: " << error.toStdString();
+    EXPECT_EQ(stopping.ended, 1);
+    QFile file(work.File("stopped.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the officer's earlier file"));
 }
 
 TEST_F(RegisterReportTest, TemplateMissingOrBrokenIsNamedAndNothingIsPrinted)
