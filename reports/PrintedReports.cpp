@@ -7,11 +7,11 @@
 #include "store/TableCursor.h"
 
 namespace {
-std::optional<ReportPages> Filled(const QString& templateName, const ReportValues& values, QString& error)
+std::optional<ReportPages> Filled(const QString& templateName, ReportValues values, QString& error)
 {
     QString html;
     RowSpans rows;
-    if (!ReportTemplate::InWorkingFolder(templateName).Expand(values, html, error, &rows))
+    if (!ReportTemplate::InWorkingFolder(templateName).Expand(std::move(values), html, error, &rows))
         return std::nullopt;
     return ReportPages(std::move(html), std::move(rows));
 }

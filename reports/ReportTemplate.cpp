@@ -91,14 +91,17 @@ QString TakeRowMarks(const QString& marked, RowSpans& rows)
     return html;
 }
 
-void Fill(ctemplate::TemplateDictionary& dictionary, const ReportValues& values)
+void Fill(ctemplate::TemplateDictionary& dictionary, ReportValues& values)
 {
     for (auto it = values.Values().cbegin(); it != values.Values().cend(); ++it)
         dictionary.SetValue(it.key().toStdString(), PageText(it.value()));
     for (const QString& name : values.SectionNames()) {
         const std::string section = name.toStdString();
-        for (const ReportValues& set : values.Section(name))
+        std::vector<ReportValues> sets = values.TakeSection(name);
+        for (ReportValues& set : sets) {
             Fill(*dictionary.AddSectionDictionary(section), set);
+            set = ReportValues(); // a row's values go once the dictionary holds them
+        }
     }
 }
 } // namespace
@@ -143,7 +146,7 @@ QString NormaliseMarkerNames(const QString& text)
     return result;
 }
 
-bool ReportTemplate::Expand(const ReportValues& values, QString& html, QString& error, RowSpans* rows) const
+bool ReportTemplate::Expand(ReportValues values, QString& html, QString& error, RowSpans* rows) const
 {
     const QString name = QDir::toNativeSeparators(m_Path);
     QFile file(m_Path);

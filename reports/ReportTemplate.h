@@ -31,7 +31,9 @@ public:
     // The page filled with the values; false, with the officer's message in `error`, when the file is missing,
     // unreadable or not a template.
     // With `rows`, also where the rows of "ROWS" lie in the page, so that a long table can be laid out in slices.
-    bool Expand(const ReportValues& values, QString& html, QString& error, RowSpans* rows = nullptr) const;
+    // The values are used up as they go into the template library's dictionary, so that a register of thousands
+    // of rows is not held twice.
+    bool Expand(ReportValues values, QString& html, QString& error, RowSpans* rows = nullptr) const;
 
     // The caption of the message of a template that cannot be used.
     static QString ErrorCaption();

@@ -1,5 +1,7 @@
 #include "reports/ReportValues.h"
 
+#include <utility>
+
 void ReportValues::Set(const QString& name, const QString& value)
 {
     // Callers that fill thousands of rows pass names already in upper case.
@@ -25,6 +27,16 @@ const std::vector<ReportValues>& ReportValues::Section(const QString& name) cons
             return sets;
     }
     return none;
+}
+
+std::vector<ReportValues> ReportValues::TakeSection(const QString& name)
+{
+    const QString key = name.toUpper();
+    for (auto& [sectionName, sets] : m_Sections) {
+        if (sectionName == key)
+            return std::exchange(sets, {});
+    }
+    return {};
 }
 
 QStringList ReportValues::SectionNames() const

@@ -26,6 +26,8 @@ public:
     // The sets of a section, in the order added; empty for a section never added.
     const std::vector<ReportValues>& Section(const QString& name) const;
     bool Shown(const QString& name) const { return !Section(name).empty(); }
+    // Moves the sets of a section out, leaving it empty; for a reader that needs each set only once.
+    std::vector<ReportValues> TakeSection(const QString& name);
     // The names of the sections added, in the order of their first addition.
     QStringList SectionNames() const;
 
