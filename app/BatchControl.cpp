@@ -142,9 +142,9 @@ BatchControl::PrintSelected(const QList<qint64>& selected, Progress& progress, c
 void BatchControl::ShowClosingMessage(const Outcome& outcome)
 {
     if (outcome.stopped) {
-        Ui().Warning(QStringLiteral("Контроль остановлен"),
-                     QStringLiteral("Контроль был прерван. Проверено ") + QString::number(outcome.handled)
-                         + QStringLiteral(" записей."));
+        Ui().Warning(QStringLiteral("Контроль остановлен"), QStringLiteral("Контроль был прерван. Проверено ")
+                                                                + QString::number(outcome.handled)
+                                                                + QStringLiteral(" записей."));
     } else if (outcome.handled > 0 && outcome.failed > 0) {
         Ui().Warning(QStringLiteral("Контроль закончен"),
                      QStringLiteral("Контроль завершен. Проверено %1 операций, из них %2 содержат ошибки.")

@@ -49,7 +49,6 @@ public:
     static void WaitForDirectories(Progress& progress);
 
 private:
-
     TableCursor& m_Messages;
     ShowEditor m_ShowEditor;
     MessageCurrent m_MessageCurrent;

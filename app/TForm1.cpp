@@ -3,36 +3,36 @@
 #include "app/ArchiveFiles.h"
 #include "app/BarProgress.h"
 #include "app/BatchControl.h"
-#include "common/Paths.h"
-#include "exchange/ExportRun.h"
-#include "exchange/ImportRun.h"
-#include "control/ControlDirectories.h"
 #include "app/CodeLists.h"
 #include "app/MessageDeletion.h"
 #include "app/RegisterGrid.h"
 #include "app/RegisterModel.h"
 #include "app/RegisterOrders.h"
-#include "app/TFindForm.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "app/TAboutBox.h"
+#include "app/TFindForm.h"
 #include "app/TPropDlg.h"
-#include "reports/MessageExcelExport.h"
 #include "app/TSaveDlg.h"
 #include "app/WindowPlacement.h"
-#include "dayselect/TOpersForm.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/IniFile.h"
+#include "common/Paths.h"
+#include "control/ControlDirectories.h"
+#include "dayselect/TOpersForm.h"
+#include "exchange/ExportRun.h"
+#include "exchange/ImportRun.h"
 #include "message/TForm2.h"
 #include "message/TForm2Window.h"
-#include "store/MessageArchive.h"
+#include "reports/MessageExcelExport.h"
 #include "reports/PrintDialogs.h"
 #include "reports/PrintedReports.h"
 #include "reports/RegisterReport.h"
 #include "reports/ReportTemplate.h"
+#include "store/MessageArchive.h"
 #include "store/MessageTables.h"
 #include "update/NewVer.h"
 
@@ -46,7 +46,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QSettings>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -54,8 +53,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
@@ -417,7 +417,8 @@ void TForm1::FormShow()
     m_LoadBanks.Start();
 
     // Once per start, without holding the window up; it ends on its own and says nothing when it fails.
-    auto* check = new NewVer(NewVer::FromSettings(), [](const QUrl& url) { QDesktopServices::openUrl(url); }, this);
+    auto* check = new NewVer(
+        NewVer::FromSettings(), [](const QUrl& url) { QDesktopServices::openUrl(url); }, this);
     connect(check, &NewVer::Finished, check, &QObject::deleteLater);
     check->Start();
 }
@@ -464,8 +465,8 @@ void TForm1::RefreshGrid(qint64 preferred)
     }
     if (row >= 0) {
         const QSignalBlocker block(m_Grid->selectionModel());
-        m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0), QItemSelectionModel::ClearAndSelect
-                                                                             | QItemSelectionModel::Rows);
+        m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_Grid->scrollTo(m_Model->index(row, 0));
     }
     ShowRecordCount();
@@ -475,7 +476,8 @@ void TForm1::ShowRecordCount()
 {
     const int count = m_Model->rowCount();
     if (!m_DateFilterOn->isChecked()) {
-        m_RecordCount->setText(count == 0 ? QStringLiteral("Сообщений нет") : QStringLiteral("Сообщений: %1").arg(count));
+        m_RecordCount->setText(count == 0 ? QStringLiteral("Сообщений нет")
+                                          : QStringLiteral("Сообщений: %1").arg(count));
         return;
     }
     QString view = DateFilter->date().toString(QStringLiteral("dd.MM.yyyy"));
@@ -521,8 +523,8 @@ void TForm1::MoveToMessage(qint64 bookmark)
     m_Grid->clearSelection();
     if (row >= 0) {
         // Not behind a signal blocker: the grid must hear of the new selection to paint the row at once.
-        m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0), QItemSelectionModel::ClearAndSelect
-                                                                             | QItemSelectionModel::Rows);
+        m_Grid->selectionModel()->setCurrentIndex(m_Model->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_Grid->scrollTo(m_Model->index(row, 0), QAbstractItemView::PositionAtCenter);
         KeepFindFormClearOf(row);
     }
@@ -559,7 +561,8 @@ void TForm1::OnDel()
     RunGuarded([this] {
         if (!tbTable1 || tbTable1->IsEmpty())
             return;
-        const bool dontDel = IniFile(SettingsFilePath()).ReadBool(QStringLiteral("Prop"), QStringLiteral("DontDel"), false);
+        const bool dontDel =
+            IniFile(SettingsFilePath()).ReadBool(QStringLiteral("Prop"), QStringLiteral("DontDel"), false);
         const QList<qint64> selected = SelectedBookmarks();
         if (selected.isEmpty())
             return;
@@ -567,9 +570,11 @@ void TForm1::OnDel()
         if (AnySentMessage(*tbTable1, selected)) {
             if (!dontDel) {
                 Ui().Info(QStringLiteral("Удаление отправленных"), sentText);
-            } else if (!Ui().AskYesDefaultNo(QStringLiteral("Удаление"),
-                                    sentText + QStringLiteral(" В программе стоит запрет на удаление таких документов. "
-                                                              "Удалять все выделенные, кроме выгруженных?"))) {
+            } else if (!Ui().AskYesDefaultNo(
+                           QStringLiteral("Удаление"),
+                           sentText
+                               + QStringLiteral(" В программе стоит запрет на удаление таких документов. "
+                                                "Удалять все выделенные, кроме выгруженных?"))) {
                 return;
             }
         }
@@ -780,7 +785,8 @@ void TForm1::ImportFiles()
         if (options.deleteFiles)
             ImportRun::DeleteImportedFile(path);
     }
-    const QString counts = QStringLiteral("Загружено %1 записей. Обработано %2 файлов.").arg(run.Loaded()).arg(run.FilesDone());
+    const QString counts =
+        QStringLiteral("Загружено %1 записей. Обработано %2 файлов.").arg(run.Loaded()).arg(run.FilesDone());
     if (stopped)
         Ui().Info(QStringLiteral("Остановка операции импорта"), QStringLiteral("Импорт был прерван. ") + counts);
     else
@@ -884,7 +890,8 @@ void TForm1::OnPrintReestr()
         if (!tbTable1 || !m_Model || m_BatchRunning)
             return;
         QString error;
-        const std::optional<ReportPages> pages = RegisterReport(m_Store, SelectedBookmarks(), error, tbTable1->TableName());
+        const std::optional<ReportPages> pages =
+            RegisterReport(m_Store, SelectedBookmarks(), error, tbTable1->TableName());
         if (!pages) {
             Ui().Error(ReportTemplate::ErrorCaption(), error);
             return;
@@ -899,7 +906,8 @@ void TForm1::OnPrintStat()
         if (!tbTable1 || !m_Model || m_BatchRunning)
             return;
         QString error;
-        const std::optional<ReportPages> pages = StatisticsReport(m_Store, SelectedBookmarks(), error, tbTable1->TableName());
+        const std::optional<ReportPages> pages =
+            StatisticsReport(m_Store, SelectedBookmarks(), error, tbTable1->TableName());
         if (!pages) {
             Ui().Error(ReportTemplate::ErrorCaption(), error);
             return;
@@ -937,7 +945,8 @@ void TForm1::OnFind()
             return;
         const bool created = !m_FindForm;
         if (created) {
-            m_FindForm = new TFindForm(m_Store, *tbTable1, [this](qint64 id) { MoveToMessage(id); }, this);
+            m_FindForm = new TFindForm(
+                m_Store, *tbTable1, [this](qint64 id) { MoveToMessage(id); }, this);
         } else if (m_FindForm->isMinimized()) {
             m_FindForm->showNormal();
         }

@@ -402,7 +402,8 @@ ExportRun::Result ExportRun::Run(const QList<qint64>& selected, const ExportSett
     Ui().Info(QStringLiteral("Выгружено"),
               QStringLiteral("Выгружено %1 записей.\nФайл находится по адресу: %2").arg(result.records).arg(plan.file));
     if (plan.signing)
-        result.signingFailed = !sign(SigningJob{ProgramDir(), plan.file, plan.archive, plan.splitSignAndCrypt, bringToFront});
+        result.signingFailed =
+            !sign(SigningJob{ProgramDir(), plan.file, plan.archive, plan.splitSignAndCrypt, bringToFront});
     return stop(Outcome::Done);
 }
 

@@ -62,7 +62,7 @@ public:
         QString file;       // the written file's full path
         qint64 records = 0; // records the written file holds
         qint64 selected = 0;
-        QString question; // the question an unattended run stopped at
+        QString question;           // the question an unattended run stopped at
         bool signingFailed = false; // the signing ran and did not make the signed archive
     };
 

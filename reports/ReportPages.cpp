@@ -287,8 +287,7 @@ struct ReportPages::Prepared
 
     bool Fits(const QPagedPaintDevice& target, const QSizeF& targetBody) const
     {
-        return device == &target && body == targetBody && dpiX == target.logicalDpiX()
-               && dpiY == target.logicalDpiY();
+        return device == &target && body == targetBody && dpiX == target.logicalDpiX() && dpiY == target.logicalDpiY();
     }
 };
 
@@ -310,8 +309,8 @@ bool ReportPages::Prepare(QPagedPaintDevice& device, Progress& progress) const
     bool stopped = false;
     for (int index = 0; index < m_Documents.size() && !stopped; ++index) {
         const qint64 before = done;
-        prepared->documents.push_back(Slices(m_Documents[index], RowsOf(index), device, prepared->body,
-                                             m_RowsPerSlice, std::numeric_limits<int>::max(), [&](int rows) {
+        prepared->documents.push_back(Slices(m_Documents[index], RowsOf(index), device, prepared->body, m_RowsPerSlice,
+                                             std::numeric_limits<int>::max(), [&](int rows) {
                                                  progress.SetPosition(before + rows);
                                                  stopped = progress.PeekAndPump();
                                                  return !stopped;
@@ -403,8 +402,8 @@ bool ReportPages::WritePdf(const QString& path, QString& error, Progress* progre
     {
         QPdfWriter writer(&file);
         writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(), QMarginsF(15, 12, 12, 12),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), Orientation(), QMarginsF(15, 12, 12, 12), QPageLayout::Millimeter));
         if (progress && !Prepare(writer, *progress)) {
             error.clear();
             return false;

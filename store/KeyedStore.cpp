@@ -124,8 +124,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
     if (!folder.isWritable())
         throw StoreError(QStringLiteral("Нет прав на запись в папку базы данных \"%1\".").arg(folder.filePath()));
     if (file.exists() && (!file.isFile() || !file.isReadable() || !file.isWritable()))
-        throw StoreError(QStringLiteral("Файл базы данных \"%1\" недоступен для чтения и записи.").arg(
-            file.absoluteFilePath()));
+        throw StoreError(
+            QStringLiteral("Файл базы данных \"%1\" недоступен для чтения и записи.").arg(file.absoluteFilePath()));
 
     auto store =
         Connect(file.absoluteFilePath(), file.absoluteFilePath().toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -141,8 +141,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
         store->Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
         store->EnsureSchema();
     } catch (const StoreError& error) {
-        throw StoreError(QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2")
-                             .arg(store->m_FileName, error.Message()));
+        throw StoreError(
+            QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2").arg(store->m_FileName, error.Message()));
     }
     return store;
 }
@@ -247,8 +247,8 @@ Statement KeyedStore::Prepare(const QString& sql)
     sqlite3_stmt*& stmt = m_Statements[sql];
     if (!stmt) {
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v3(m_Db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                               &stmt, nullptr)
+        if (sqlite3_prepare_v3(m_Db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr)
             != SQLITE_OK) {
             m_Statements.remove(sql);
             Fail({});
@@ -356,7 +356,8 @@ void KeyedStore::EnsureTable(const TableDef& def, const QString& schema)
     }
     for (const KeyOrderDef& order : def.keyOrders) {
         QStringList columns = SplitKeyFields(order.fields);
-        if (columns.isEmpty() || (columns.size() == 1 && columns[0].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0))
+        if (columns.isEmpty()
+            || (columns.size() == 1 && columns[0].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0))
             continue; // the primary key
         if (columns.last().compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
             columns.append(QStringLiteral("ID"));

@@ -612,7 +612,9 @@ bool TableCursor::UpdateById(qint64 id, const std::vector<int>& fields, const Re
     return m_Store.LastChanges() > 0;
 }
 
-bool TableCursor::InsertCopyOf(const TableCursor& source, qint64 id, const std::vector<int>& fields,
+bool TableCursor::InsertCopyOf(const TableCursor& source,
+                               qint64 id,
+                               const std::vector<int>& fields,
                                const Record& values)
 {
     RequireWritable("добавление");

@@ -234,9 +234,9 @@ private:
     QString m_SqlInsertAutoId;
     QString m_SqlUpdate;
     QString m_SqlDelete;
-    std::map<std::vector<int>, QString> m_SqlUpdateFields; // by the fields written
-    std::map<std::vector<int>, QString> m_SqlValuesById;   // ValuesById: the fields read
-    std::map<std::vector<int>, QString> m_SqlUpdateById;   // UpdateById: the fields written
+    std::map<std::vector<int>, QString> m_SqlUpdateFields;                   // by the fields written
+    std::map<std::vector<int>, QString> m_SqlValuesById;                     // ValuesById: the fields read
+    std::map<std::vector<int>, QString> m_SqlUpdateById;                     // UpdateById: the fields written
     std::map<std::pair<QString, std::vector<int>>, QString> m_SqlInsertCopy; // InsertCopyOf: source table, fields set
     // Statements of the current key order, range and filter, built again when those change.
     QString m_SqlFirst;

@@ -1,8 +1,8 @@
+#include "app/TForm1.h"
 #include "FixedToday.h"
 #include "ScriptedDialogs.h"
 #include "Shots.h"
 #include "TempWorkDir.h"
-#include "app/TForm1.h"
 #include "app/WindowPlacement.h"
 #include "common/IniFile.h"
 #include "store/KeyedStore.h"
@@ -67,9 +67,9 @@ TEST_F(TForm1Test, OpensWithItsCommandsAndWritesTheVersionMark)
     // Commands that exist work; those still to come are shown disabled.
     auto action = [&](const char* name) { return form.findChild<QAction*>(name); };
     ASSERT_TRUE(action("OnProp") && action("OnExit") && action("OnSave") && action("OnImport"));
-    for (const char* name :
-         {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck", "OnImport", "ToolImport",
-          "OnSave", "ToolSave", "PopSave", "OnOpers", "OnAbout", "OnToExcel", "PopExcel", "OnNewYear", "OnOpenArhFile"})
+    for (const char* name : {"OnProp", "OnExit", "OnDel", "OnFind", "OnNewRec", "OnNewOtkaz", "OnEdit", "OnCheck",
+                             "OnImport", "ToolImport", "OnSave", "ToolSave", "PopSave", "OnOpers", "OnAbout",
+                             "OnToExcel", "PopExcel", "OnNewYear", "OnOpenArhFile"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("OnSave")->text().contains("F2"));
     EXPECT_TRUE(form.findChild<QPushButton*>("BtnProp")->isEnabled());

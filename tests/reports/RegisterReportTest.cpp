@@ -2,9 +2,9 @@
 
 #include "reports/RegisterReport.h"
 #include "ReportFixture.h"
+#include "common/Progress.h"
 #include "reports/PrintedReports.h"
 #include "reports/ReportTemplate.h"
-#include "common/Progress.h"
 
 #include <QRegularExpression>
 

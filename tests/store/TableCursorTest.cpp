@@ -714,7 +714,8 @@ TEST_F(TableCursorTest, LeanWritesByIdTouchOnlyTheFieldsGiven)
     opers.Post();
 
     TableCursor marks(*store, QString::fromLatin1(kOpersItTable));
-    const int vo = marks.Def().FieldIndex("VO"), info = marks.Def().FieldIndex("Info"), forDate = marks.Def().FieldIndex("ForDate");
+    const int vo = marks.Def().FieldIndex("VO"), info = marks.Def().FieldIndex("Info"),
+              forDate = marks.Def().FieldIndex("ForDate");
     EXPECT_FALSE(marks.ValuesById(7, {vo}).has_value());
     // The fields set are given out of the table's order; a text is stored as a field stores it.
     EXPECT_TRUE(marks.InsertCopyOf(opers, 7, {info, forDate}, {QStringLiteral("found  "), d2}));
