@@ -267,13 +267,19 @@ std::vector<Slice> Slices(const QString& html,
     slices.push_back(std::move(whole));
     return slices;
 }
-// The page body of a device: its paint area less the foot that carries the page number.
-QSizeF PageBody(QPagedPaintDevice& device, qreal& footHeight)
+// The page body of a device (its paint area less the foot) and the foot that carries the page number.
+struct PageGeometry
 {
-    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
-    footHeight = QFontMetricsF(PageFont(), &device).height() * 2;
-    return {area.width(), area.height() - footHeight};
-}
+    QSizeF body;
+    qreal footHeight = 0;
+
+    explicit PageGeometry(QPagedPaintDevice& device)
+    {
+        const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
+        footHeight = QFontMetricsF(PageFont(), &device).height() * 2;
+        body = QSizeF(area.width(), area.height() - footHeight);
+    }
+};
 } // namespace
 
 // Documents laid out ahead for one device, its page body and resolution as they were then.
@@ -295,15 +301,15 @@ bool ReportPages::Prepare(QPagedPaintDevice& device, Progress& progress) const
 {
     m_Prepared.reset();
     auto prepared = std::make_shared<Prepared>();
-    qreal footHeight = 0;
     prepared->device = &device;
-    prepared->body = PageBody(device, footHeight);
+    prepared->body = PageGeometry(device).body;
     prepared->dpiX = device.logicalDpiX();
     prepared->dpiY = device.logicalDpiY();
     // A document counts as its rows, a document without rows as one.
+    const auto weight = [this](int index) { return std::max<qint64>(1, RowsOf(index).starts.size()); };
     qint64 total = 0;
     for (int index = 0; index < m_Documents.size(); ++index)
-        total += std::max<qsizetype>(1, RowsOf(index).starts.size());
+        total += weight(index);
     progress.BeginProgress(QStringLiteral("Разметка страниц"), total);
     qint64 done = 0;
     bool stopped = false;
@@ -315,7 +321,7 @@ bool ReportPages::Prepare(QPagedPaintDevice& device, Progress& progress) const
                                                  stopped = progress.PeekAndPump();
                                                  return !stopped;
                                              }));
-        done = before + std::max<qsizetype>(1, RowsOf(index).starts.size());
+        done = before + weight(index);
         progress.SetPosition(done);
         stopped = stopped || progress.PeekAndPump();
     }
@@ -342,8 +348,9 @@ bool ReportPages::Paint(QPagedPaintDevice& device) const
     if (!painter.begin(&device))
         return false;
     const QFont footFont = PageFont();
-    qreal footHeight = 0;
-    const QSizeF body = PageBody(device, footHeight);
+    const PageGeometry geometry(device);
+    const QSizeF& body = geometry.body;
+    const qreal footHeight = geometry.footHeight;
     // What was laid out ahead serves this painting once.
     std::shared_ptr<Prepared> prepared = std::move(m_Prepared);
     if (prepared && !prepared->Fits(device, body))

@@ -17,7 +17,8 @@ class QPagedPaintDevice;
 //
 // A document whose rows are known (a register of thousands of messages) is laid out a slice of rows at a time, each
 // slice beginning on a new page with the table's heading, and the rows that began the last page of a slice carried
-// over into the next: the pages come out as one long table would give them, in far less time and memory.
+// over into the next (a row running over that page's foot goes whole): the pages come out as one long table would
+// give them, in far less time and memory.
 class ReportPages
 {
 public:

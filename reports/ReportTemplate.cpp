@@ -10,9 +10,7 @@
 #include <ctemplate/template_cache.h>
 #include <ctemplate/template_dictionary.h>
 
-#include <algorithm>
 #include <string>
-#include <string_view>
 
 namespace {
 // A value shows as text whatever it holds: a name with "<" or "&" must not become markup.
@@ -24,39 +22,10 @@ std::string PageText(const QString& value)
     return text.toStdString();
 }
 
-// Comments the filler puts around the rows of "ROWS" and takes out again once it has noted where they stand; a value
-// cannot carry them, since every value is escaped.
-constexpr char kRowsSection[] = "ROWS";
+// Comments the filler puts after the opening of "ROWS" and after its close, and takes out again once it has noted
+// where they stand; a value cannot carry them, since every value is escaped.
 const QLatin1StringView kRowMark("<!--mirta:row-->");
 const QLatin1StringView kRowsEndMark("<!--mirta:rows-end-->");
-
-std::string MarkRows(const std::string& content)
-{
-    const std::string open = std::string("{{#") + kRowsSection + "}}";
-    const std::string close = std::string("{{/") + kRowsSection + "}}";
-    std::string marked;
-    marked.reserve(content.size() + 64);
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t openAt = content.find(open, at);
-        const std::size_t closeAt = content.find(close, at);
-        const std::size_t next = std::min(openAt, closeAt);
-        if (next == std::string::npos)
-            break;
-        marked.append(content, at, next - at);
-        if (next == openAt) {
-            marked += open;
-            marked += std::string_view(kRowMark.data(), kRowMark.size());
-            at = openAt + open.size();
-        } else {
-            marked += close;
-            marked += std::string_view(kRowsEndMark.data(), kRowsEndMark.size());
-            at = closeAt + close.size();
-        }
-    }
-    marked.append(content, at, std::string::npos);
-    return marked;
-}
 
 // The page without the marks, and where the rows stood; the spans stay empty unless the rows form one run.
 QString TakeRowMarks(const QString& marked, RowSpans& rows)
@@ -164,9 +133,12 @@ bool ReportTemplate::Expand(ReportValues values, QString& html, QString& error, 
         error = QStringLiteral("Шаблон отчета %1 поврежден: текст не в кодировке UTF-8.").arg(name);
         return false;
     }
-    std::string content = NormaliseMarkerNames(text).toStdString();
-    if (rows)
-        content = MarkRows(content);
+    QString normalised = NormaliseMarkerNames(text);
+    if (rows) {
+        normalised.replace(QLatin1String("{{#ROWS}}"), QLatin1String("{{#ROWS}}") + kRowMark);
+        normalised.replace(QLatin1String("{{/ROWS}}"), QLatin1String("{{/ROWS}}") + kRowsEndMark);
+    }
+    const std::string content = normalised.toStdString();
 
     // A cache of our own: the shared one would keep every version of the file the officer ever printed.
     ctemplate::TemplateCache cache;

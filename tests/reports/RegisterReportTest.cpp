@@ -197,7 +197,7 @@ class RecordedProgress final : public Progress
 {
 public:
     explicit RecordedProgress(int stopAfter = -1) : m_StopAfter(stopAfter) {}
-    void BeginProgress(const QString&, qint64 total) override { this->total = total; }
+    void BeginProgress(const QString&, qint64 count) override { total = count; }
     void SetPosition(qint64 position) override { positions.append(position); }
     void EndProgress() override { ++ended; }
     bool PeekAndPump() override { return m_StopAfter >= 0 && positions.size() > m_StopAfter; }
