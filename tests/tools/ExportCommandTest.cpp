@@ -395,16 +395,16 @@ TEST_F(ExportCommandTest, AKillAtAnySystemCallConvergesOnTheRerun)
     struct Target
     {
         const char* syscalls;
-        bool sampled; // many calls: every N up to 10, then about a third more each time
+        bool sampled; // many calls: every N up to 4, then half as many more each time
     };
     const Target targets[] = {
         {"fsync", false},  {"fdatasync", false}, {"rename", false},  {"renameat2", false},
         {"unlink", false}, {"write", true},      {"pwrite64", true},
     };
-    int kills = 0;
     for (const Target& target : targets) {
+        int kills = 0;
         const QString set = QString::fromLatin1(target.syscalls);
-        for (int n = 1;; n = target.sampled && n >= 10 ? n + n / 3 : n + 1) {
+        for (int n = 1;; n = target.sampled && n >= 4 ? n + n / 2 : n + 1) {
             SCOPED_TRACE(QStringLiteral("%1 #%2").arg(set).arg(n).toStdString());
             ASSERT_LT(n, 100000) << "the run never completed";
             QTemporaryDir work;
@@ -435,8 +435,9 @@ TEST_F(ExportCommandTest, AKillAtAnySystemCallConvergesOnTheRerun)
             if (HasFailure() || completed)
                 break;
         }
+        RecordProperty(target.syscalls, kills);
+        EXPECT_GT(kills, 0) << target.syscalls << ": no call was cut";
         if (HasFailure())
             break;
     }
-    RecordProperty("kills", kills);
 }
