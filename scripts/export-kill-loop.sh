@@ -18,11 +18,13 @@ while [ $# -gt 0 ]; do
     esac
 done
 tool=$build/mirta-tool
+# Debian's interpreter, which sees Debian's python3-dbfread.
+python=/usr/bin/python3
 maker=$build/bench/make_export_folder
 for program in "$tool" "$maker"; do
     [ -x "$program" ] || { echo "$program is missing: build mirta-tool and make_export_folder (-DMIRTA_BENCH=ON)" >&2; exit 2; }
 done
-python3 -c 'import dbfread' 2>/dev/null || { echo "python3-dbfread is missing (scripts/packages.sh)" >&2; exit 2; }
+"$python" -c "import dbfread" 2>/dev/null || { echo "python3-dbfread is missing (scripts/packages.sh)" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,11 +35,11 @@ cp -a "$work/pristine" "$work/timing"
 sed -i "s|^FileName=.*|FileName=$work/timing/out|" "$work/timing/Mirta.ini"
 start=$(date +%s%N)
 "$tool" export --unsent --workdir "$work/timing" > /dev/null 2>&1
-length=$(python3 -c "print('%.3f' % (($(date +%s%N) - $start) / 1e9))")
+length=$("$python" -c "print('%.3f' % (($(date +%s%N) - $start) / 1e9))")
 echo "one export of $messages messages: ${length} s"
 
 check() {
-    python3 - "$1" <<'PY'
+    "$python" - "$1" <<'PY'
 import sqlite3, sys, os, configparser
 from dbfread import DBF
 folder = sys.argv[1]
@@ -88,10 +90,11 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
     sed -i "s|^FileName=.*|FileName=$round/out|" "$round/Mirta.ini"
     while true; do
         # Most runs are cut somewhere in their length; some get through and end the round.
-        delay=$(python3 -c "import random; print('%.3f' % (random.random() * $length * 1.2))")
+        delay=$("$python" -c "import random; print('%.3f' % (random.random() * $length * 1.2))")
         signal=$([ $((RANDOM % 2)) -eq 0 ] && echo KILL || echo TERM)
         set +e
-        timeout -s "$signal" "$delay" "$tool" export --unsent --workdir "$round" > "$work/out" 2> "$work/err"
+        # (The shell's own "Killed" notice goes nowhere.)
+        { timeout -s "$signal" "$delay" "$tool" export --unsent --workdir "$round" > "$work/out" 2> "$work/err"; } 2> /dev/null
         code=$?
         set -e
         # timeout's own codes for a command it killed: 124 (SIGTERM), 137 (SIGKILL).
