@@ -8,6 +8,7 @@
 #include "common/QtProgress.h"
 #include "control/AccountKeyLibrary.h"
 #include "exchange/ExportRecovery.h"
+#include "exchange/ExportRun.h"
 #include "message/DirectoryLookups.h"
 #include "store/KeyedStore.h"
 
