@@ -1,4 +1,5 @@
 #include "app/QtTranslations.h"
+#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "app/TForm1.h"
 #include "common/Guard.h"
@@ -6,6 +7,8 @@
 #include "common/QtDialogs.h"
 #include "common/QtProgress.h"
 #include "control/AccountKeyLibrary.h"
+#include "exchange/ExportRecovery.h"
+#include "exchange/ExportRun.h"
 #include "message/DirectoryLookups.h"
 #include "store/KeyedStore.h"
 
@@ -36,6 +39,14 @@ int main(int argc, char* argv[])
 
     // The message rules look countries, territories and banks up in the directories of this database.
     InstallMessageLookups(DirectoryLookups(*store));
+
+    // An export a kill interrupted is finished before the register shows its marks; what stops it is told and the
+    // start goes on (the next export tries again before it writes anything).
+    RunGuarded([&] {
+        Settings settings;
+        LoadSettings(settings);
+        ExportRecovery::Run(*store, ExportSettingsOf(settings).dirOut);
+    });
 
     TForm1 form(*store);
     form.show();

@@ -5,7 +5,10 @@
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "exchange/ExportFiles.h"
 #include "exchange/ExportMapping.h"
+#include "exchange/ExportPending.h"
+#include "exchange/ExportRecovery.h"
 #include "exchange/ExportTemplates.h"
 #include "exchange/dbf/DbfFile.h"
 #include "store/KeyedStore.h"
@@ -40,37 +43,7 @@ QString WithoutTrailingSeparator(QString folder)
 
 [[noreturn]] void FileFailure(const QString& path, const QString& reason)
 {
-    throw DbfError(DbfFault::Io, QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, reason), {});
-}
-
-QString SystemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
-}
-
-// The file's data on the disk, not only in the system's cache: the messages are marked only for a file that a
-// crash right after cannot take back.
-void SyncToDisk(const QString& path)
-{
-    errno = 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        FileFailure(path, SystemReason());
-    const bool synced = ::fsync(fd) == 0;
-    const QString reason = synced ? QString() : SystemReason();
-    ::close(fd);
-    if (!synced)
-        FileFailure(path, reason);
-}
-
-// The folder's entry of a renamed file; some file systems cannot sync a folder, which costs only durability.
-void SyncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    ExportFiles::Failure(path, reason);
 }
 
 // A file's bytes as they were, to be put back whole.
@@ -84,16 +57,13 @@ public:
         if (m_Existed)
             m_Bytes = file.readAll();
     }
-    // Best effort: called while another failure is on its way to the officer.
-    void Restore() const
+    // false when the old bytes could not be put back whole; the file then stays as it was before the call.
+    bool Restore() const
     {
-        if (!m_Existed) {
-            QFile::remove(m_Path);
-            return;
-        }
+        if (!m_Existed)
+            return !QFile::exists(m_Path) || QFile::remove(m_Path);
         QSaveFile file(m_Path);
-        if (file.open(QIODevice::WriteOnly) && file.write(m_Bytes) == m_Bytes.size())
-            file.commit();
+        return file.open(QIODevice::WriteOnly) && file.write(m_Bytes) == m_Bytes.size() && file.commit();
     }
 
 private:
@@ -102,37 +72,50 @@ private:
     bool m_Existed = false;
 };
 
-// A new file of the template's bytes under a temporary name beside the file it becomes.
-QString TemporaryCopy(const QByteArray& bytes, const QString& folder, const QString& name)
+// The exchange file's copy while it is written: a new file of the template's bytes under a hidden name of ours in
+// the export folder, locked for as long as the run lives so that no recovery takes it for a killed run's. Removed
+// at the end unless kept.
+class TemporaryExchangeFile
 {
-    QTemporaryFile file(QDir(folder).filePath(u'.' + name + QStringLiteral(".XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        FileFailure(QDir(folder).filePath(name), file.errorString());
-    const QString path = file.fileName();
-    // A temporary file is the owner's alone; the exchange file is made as any other new file is.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(file.handle(), 0666 & ~mask);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        QFile::remove(path);
-        FileFailure(QDir(folder).filePath(name), reason);
+public:
+    TemporaryExchangeFile(const QByteArray& bytes, const QString& folder, const QString& name)
+        : m_File(ExportFiles::TemporaryPattern(folder, name))
+    {
+        m_File.setAutoRemove(false);
+        const QString target = QDir(folder).filePath(name);
+        if (!m_File.open())
+            FileFailure(target, m_File.errorString());
+        // A recovery may have taken the new file for a leftover before the lock: then it is not ours any more.
+        if (!ExportFiles::LockDescriptor(m_File.handle()) || !ExportFiles::SameFile(m_File.handle(), m_File.fileName()))
+            FileFailure(target, QStringLiteral("временный файл занят другой программой"));
+        m_Path = m_File.fileName();
+        // A temporary file is the owner's alone; the exchange file is made as any other new file is.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(m_File.handle(), 0666 & ~mask);
+        if (m_File.write(bytes) != bytes.size() || !m_File.flush()) {
+            const QString reason = m_File.errorString();
+            QFile::remove(m_Path);
+            FileFailure(target, reason);
+        }
     }
-    file.close();
-    return path;
-}
+    ~TemporaryExchangeFile()
+    {
+        if (!m_Keep && !m_Path.isEmpty())
+            QFile::remove(m_Path);
+    }
+    TemporaryExchangeFile(const TemporaryExchangeFile&) = delete;
+    TemporaryExchangeFile& operator=(const TemporaryExchangeFile&) = delete;
 
-// An empty file reserved under a temporary name in the folder, for a file to be moved aside onto it.
-QString ReservedName(const QString& folder, const QString& name)
-{
-    QTemporaryFile file(QDir(folder).filePath(u'.' + name + QStringLiteral(".XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        FileFailure(QDir(folder).filePath(name), file.errorString());
-    return file.fileName();
-}
+    const QString& Path() const { return m_Path; }
+    // The file belongs to a committed pending record (or is in place): it outlives the run.
+    void Keep(bool keep) { m_Keep = keep; }
+
+private:
+    QTemporaryFile m_File;
+    QString m_Path;
+    bool m_Keep = false;
+};
 
 // The counters of one series in "Mirta.ini".
 struct CounterKeys
@@ -242,6 +225,9 @@ ExportRun::Result ExportRun::Run(const QList<qint64>& selected, const ExportSett
         result.question = question;
         return stop(Outcome::Refused);
     };
+
+    // An export a kill interrupted is finished first: its counters come before this one's.
+    ExportRecovery::Run(m_Store, settings.dirOut);
 
     if (selected.isEmpty()) {
         Ui().Info(QStringLiteral("Нечего выгружать"),
@@ -413,11 +399,7 @@ void ExportRun::WriteAndCommit(const QList<qint64>& selected, const Plan& plan, 
     if (!QFileInfo(folder).isDir()) {
         throw DbfError(DbfFault::Missing, QStringLiteral("Папка для выгрузки \"%1\" не найдена.").arg(folder), {});
     }
-    QString temporary = TemporaryCopy(plan.templateBytes, folder, plan.name);
-    const auto removeTemporary = qScopeGuard([&] {
-        if (!temporary.isEmpty())
-            QFile::remove(temporary);
-    });
+    TemporaryExchangeFile temporary(plan.templateBytes, folder, plan.name);
 
     std::array<std::unique_ptr<TableCursor>, 5> participantCursors;
     std::array<TableCursor*, 5> participants{};
@@ -427,10 +409,20 @@ void ExportRun::WriteAndCommit(const QList<qint64>& selected, const Plan& plan, 
     }
     const int needed = plan.refusal ? 1 : kParticipantCount;
 
+    // The marks as they were, to be put back when a step after the commit fails.
+    struct Marks
+    {
+        qint64 id;
+        QVariant number, status, numFile, nameFile;
+    };
+    std::vector<Marks> before;
+    const QStringList markFields = {kNumber, QStringLiteral("STATUS"), QStringLiteral("NUMFILE"),
+                                    QStringLiteral("NAMEFILE")};
+
     KeyedStore::Transaction transaction(m_Store);
     int nextNumber = plan.nextNumber;
     {
-        auto file = DbfFile::Open({}, temporary, false);
+        auto file = DbfFile::Open({}, temporary.Path(), false);
         const ExportMapping mapping(*file, plan.refusal, m_Messages, participants);
         for (const qint64 id : selected) {
             if (!m_Messages.GotoBookmark(id))
@@ -456,6 +448,9 @@ void ExportRun::WriteAndCommit(const QList<qint64>& selected, const Plan& plan, 
             }
             if (!numbering && missing)
                 continue;
+            before.push_back(
+                Marks{id, m_Messages.Field(markFields[0]).AsVariant(), m_Messages.Field(markFields[1]).AsVariant(),
+                      m_Messages.Field(markFields[2]).AsVariant(), m_Messages.Field(markFields[3]).AsVariant()});
             m_Messages.Edit();
             if (numbering)
                 m_Messages.Field(kNumber).SetAsInteger(number);
@@ -470,58 +465,75 @@ void ExportRun::WriteAndCommit(const QList<qint64>& selected, const Plan& plan, 
         file->Close();
     }
     // What the file holds, as a reader sees it.
-    result.records = DbfFile::Open({}, temporary)->RecordCount();
-    SyncToDisk(temporary);
+    result.records = DbfFile::Open({}, temporary.Path())->RecordCount();
+    ExportFiles::SyncToDisk(temporary.Path());
     if (onCommitStep)
         onCommitStep(CommitStep::FileWritten);
+
+    // The marks and what is left to do commit together. From the commit on, a kill is finished by ExportRecovery
+    // (the next export or the program's start); a failure here is undone step by step in reverse.
+    ExportPending pending;
+    pending.file = plan.file;
+    pending.temporary = temporary.Path();
+    pending.counters = !archiveMode;
+    pending.refusal = plan.refusal;
+    pending.lastNum = plan.parameters.number;
+    pending.lastDate = ShortDateText(Today());
+    pending.next = nextNumber;
+    if (plan.replaceArchive)
+        pending.archive = plan.archive;
+    pending.id = ExportPending::Add(m_Store, pending);
+    transaction.Commit();
+    temporary.Keep(true);
 
     const QString settingsPath = WorkingFile(QStringLiteral("Mirta.ini"));
     const FileSnapshot settingsBefore(settingsPath);
     bool settingsWritten = false;
-    QString archiveAside;
     bool renamed = false;
     try {
-        if (!archiveMode) {
-            const CounterKeys keys = KeysOf(plan.refusal);
-            IniFile ini(settingsPath);
-            ini.WriteInteger(kProp, keys.lastNum, plan.parameters.number);
-            ini.WriteString(kProp, keys.lastDate, ShortDateText(Today()));
-            ini.WriteInteger(kProp, keys.next, nextNumber);
-            settingsWritten = true;
-            ini.Save();
-        }
+        if (onCommitStep)
+            onCommitStep(CommitStep::MarksCommitted);
+        pending.SaveCounters();
+        settingsWritten = pending.counters;
         if (onCommitStep)
             onCommitStep(CommitStep::SettingsSaved);
-        if (plan.replaceArchive && QFileInfo::exists(plan.archive)) {
-            const QString aside = ReservedName(folder, QFileInfo(plan.archive).fileName());
-            errno = 0;
-            if (::rename(QFile::encodeName(plan.archive).constData(), QFile::encodeName(aside).constData()) != 0) {
-                const QString reason = SystemReason();
-                QFile::remove(aside);
-                FileFailure(plan.archive, reason);
-            }
-            archiveAside = aside;
-        }
         // Never over a file that came meanwhile.
-        QFile written(temporary);
-        if (!written.rename(plan.file))
-            FileFailure(plan.file, written.errorString());
+        if (const int error = ExportFiles::RenameNoReplace(temporary.Path(), plan.file); error != 0) {
+            errno = error;
+            FileFailure(plan.file, ExportFiles::SystemReason());
+        }
         renamed = true;
-        temporary.clear();
-        SyncFolder(folder);
+        ExportFiles::SyncFolder(folder);
         if (onCommitStep)
             onCommitStep(CommitStep::FileRenamed);
-        transaction.Commit();
     } catch (...) {
-        if (renamed)
-            QFile::remove(plan.file);
-        if (!archiveAside.isEmpty())
-            ::rename(QFile::encodeName(archiveAside).constData(), QFile::encodeName(plan.archive).constData());
-        if (settingsWritten)
-            settingsBefore.Restore();
+        // Each step back leaves a state the recovery finishes, should the next one fail too.
+        if (renamed && ExportFiles::RenameNoReplace(plan.file, temporary.Path()) != 0)
+            throw;
+        if (settingsWritten && !settingsBefore.Restore())
+            throw;
+        try {
+            KeyedStore::Transaction undo(m_Store);
+            for (const Marks& marks : before) {
+                if (!m_Messages.GotoBookmark(marks.id))
+                    continue;
+                m_Messages.Edit();
+                m_Messages.Field(markFields[0]).SetAsVariant(marks.number);
+                m_Messages.Field(markFields[1]).SetAsVariant(marks.status);
+                m_Messages.Field(markFields[2]).SetAsVariant(marks.numFile);
+                m_Messages.Field(markFields[3]).SetAsVariant(marks.nameFile);
+                m_Messages.Post();
+            }
+            ExportPending::Drop(m_Store, pending.id);
+            undo.Commit();
+            temporary.Keep(false);
+        } catch (...) {
+        }
         throw;
     }
-    if (!archiveAside.isEmpty())
-        QFile::remove(archiveAside);
+    // The file stands: the old archive of the signing goes, then the record that the recovery would finish.
+    if (!pending.archive.isEmpty())
+        QFile::remove(pending.archive);
+    ExportPending::Drop(m_Store, pending.id);
     result.file = plan.file;
 }

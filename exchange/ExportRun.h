@@ -37,11 +37,12 @@ QString ExportFileName(const QString& dirOut, const QString& bik, const QString&
 QString ExchangeFileName(const QString& bik, const QString& code, const QDate& date, int number);
 
 // The export of messages into one exchange file, without any window: the dialogs service asks and tells, hooks
-// give the parameters dialog and the signing. All or nothing: the file is written under a temporary name in the
-// export folder and flushed to disk, the messages' numbers and marks wait in one open transaction, the counters
-// go into "Mirta.ini", the file takes its name and only then the transaction commits. A failure before the commit
-// leaves the database, the counters and the export folder as they were, and is thrown (DbfError, StoreError,
-// IniError) with the writer's or the store's message.
+// give the parameters dialog and the signing. All or nothing: the file is written under a temporary name of ours
+// in the export folder and synced to disk; the messages' numbers and marks commit together with a pending record
+// of what is left (the counters, the rename, the old signing archive); the counters go into "Mirta.ini", the file
+// takes its name and the record is dropped. A kill at any instant is finished by ExportRecovery, which every run
+// calls first. A failure leaves the database, the counters and the export folder as they were (each step undone in
+// reverse) and is thrown (DbfError, StoreError, IniError) with the writer's or the store's message.
 class ExportRun
 {
 public:
@@ -68,9 +69,10 @@ public:
 
     // Steps of the commit, for tests: a throw from `onCommitStep` fails the export at that step.
     enum class CommitStep {
-        FileWritten,   // the file complete and on disk under its temporary name
-        SettingsSaved, // the counters in "Mirta.ini"
-        FileRenamed,   // the file under its name; the transaction commits next
+        FileWritten,    // the file complete and on disk under its temporary name; the marks commit next
+        MarksCommitted, // the marks and the pending record committed
+        SettingsSaved,  // the counters in "Mirta.ini"
+        FileRenamed,    // the file under its name; the old archive and the pending record go next
     };
 
     // `messages`: a cursor on the register's message table (the archive's in archive mode); the export moves it

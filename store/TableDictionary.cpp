@@ -4,6 +4,7 @@
 #include "dayselect/RuleTable.h"
 #include "directories/CodeDirectoryTables.h"
 #include "directories/OrganisationListTable.h"
+#include "exchange/ExportPending.h"
 #include "reports/ExcelColumns.h"
 #include "store/MessageTables.h"
 
@@ -31,6 +32,8 @@ const std::vector<TableDef>& AllTables()
         for (TableDef& def : RuleTableDefs())
             all.push_back(std::move(def));
         for (TableDef& def : ExcelColumnTableDefs())
+            all.push_back(std::move(def));
+        for (TableDef& def : ExportPendingTableDefs())
             all.push_back(std::move(def));
         return all;
     }();

@@ -9,7 +9,10 @@
 #include "TempWorkDir.h"
 #include "common/Dates.h"
 #include "common/IniFile.h"
+#include "exchange/ExportFiles.h"
 #include "exchange/ExportMapping.h"
+#include "exchange/ExportPending.h"
+#include "exchange/ExportRecovery.h"
 #include "exchange/dbf/DbfFile.h"
 #include "message/MessageLookups.h"
 #include "store/KeyedStore.h"
@@ -24,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 using Fields = std::map<QString, QVariant>;
@@ -687,8 +692,10 @@ TEST_F(ExportRunTest, AFailureOnTheWayLeavesEverythingAsItWas)
          },
          "Не удалось записать файл"},
         {"failure once the file is complete", nothing, fail(ExportRun::CommitStep::FileWritten), "сбой на шаге 0"},
-        {"failure after the counters", nothing, fail(ExportRun::CommitStep::SettingsSaved), "сбой на шаге 1"},
-        {"failure before the commit", nothing, fail(ExportRun::CommitStep::FileRenamed), "сбой на шаге 2"},
+        {"failure once the marks are committed", nothing, fail(ExportRun::CommitStep::MarksCommitted),
+         "сбой на шаге 1"},
+        {"failure after the counters", nothing, fail(ExportRun::CommitStep::SettingsSaved), "сбой на шаге 2"},
+        {"failure once the file is in place", nothing, fail(ExportRun::CommitStep::FileRenamed), "сбой на шаге 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -721,6 +728,7 @@ TEST_F(ExportRunTest, AFailureOnTheWayLeavesEverythingAsItWas)
             after.folder.clear();
         }
         EXPECT_TRUE(after.messages == before.messages);
+        EXPECT_TRUE(ExportPending::All(*store).empty());
         EXPECT_EQ(after.ini, before.ini);
         EXPECT_EQ(after.folder, before.folder);
         // Ready for the next case.
@@ -736,6 +744,174 @@ TEST_F(ExportRunTest, AFailureOnTheWayLeavesEverythingAsItWas)
     ASSERT_EQ(result.outcome, ExportRun::Outcome::Done);
     EXPECT_EQ(QFileInfo(result.file).fileName(), name);
     EXPECT_EQ(M(ids[2], "NUMB_P"), "7");
+}
+
+// A kill at each step of the commit (the run dies in a child process, so that nothing of it unwinds), then the
+// next export of what is unsent: the interrupted file is finished, or, killed before its marks, forgotten and
+// written anew; never written twice, never lost, and no copy of it is left behind.
+TEST_F(ExportRunTest, AKillAtEveryStepConvergesOnTheNextExport)
+{
+    struct Case
+    {
+        ExportRun::CommitStep step;
+        bool finished; // the marks were committed: the next export finishes the file instead of writing it
+    };
+    const Case cases[] = {
+        {ExportRun::CommitStep::FileWritten, false},
+        {ExportRun::CommitStep::MarksCommitted, true},
+        {ExportRun::CommitStep::SettingsSaved, true},
+        {ExportRun::CommitStep::FileRenamed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        SetIni(QStringLiteral("NUMB_P=5\nLastNum=3\nLastDate=10.12.2026\n"));
+        std::vector<qint64> ids;
+        for (int i = 0; i < 3; ++i)
+            ids.push_back(Add({{"PRIM_1", QStringLiteral("платеж %1").arg(i)}}));
+        const QList<qint64> selected(ids.begin(), ids.end());
+
+        messages.reset();
+        store.reset();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto childStore = KeyedStore::Open(work.File(QStringLiteral("mirta.db")));
+            TableCursor childMessages(*childStore, QString::fromLatin1(kMessageTable));
+            ExportRun run(childMessages);
+            run.unattended = true;
+            run.onCommitStep = [&c](ExportRun::CommitStep step) {
+                if (step == c.step)
+                    ::_exit(0);
+            };
+            try {
+                run.Run(selected, settings);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run did not reach the step";
+        store = KeyedStore::Open(work.File(QStringLiteral("mirta.db")));
+        messages = std::make_unique<TableCursor>(*store, QString::fromLatin1(kMessageTable));
+
+        QList<qint64> unsent;
+        for (const qint64 id : ids) {
+            if (M(id, "STATUS") == QLatin1String("0"))
+                unsent.append(id);
+        }
+        {
+            ScriptedDialogs dialogs;
+            if (c.finished)
+                dialogs.ExpectMessage("Прерванная выгрузка завершена").ExpectMessage("Перед выгрузкой выделите");
+            else
+                dialogs.ExpectMessage("Выгрузить 3", Answer::Yes).ExpectMessage("Выгружено 3");
+            Export(unsent);
+        }
+
+        const QStringList files = QDir(Out()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        ASSERT_EQ(files, QStringList{QStringLiteral("25999010.041")});
+        const std::vector<Record> records = Records(OutFile(files[0]));
+        ASSERT_EQ(records.size(), ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_EQ(M(ids[i], "STATUS"), "1");
+            EXPECT_EQ(M(ids[i], "NAMEFILE"), files[0]);
+            EXPECT_EQ(M(ids[i], "NUMB_P"), QString::number(5 + static_cast<int>(i)));
+            EXPECT_EQ(records[i].at("NUMB_P"), M(ids[i], "NUMB_P"));
+        }
+        EXPECT_EQ(Ini("NUMB_P"), "8");
+        EXPECT_EQ(Ini("LastNum"), "4");
+        EXPECT_TRUE(ExportPending::All(*store).empty());
+
+        // Ready for the next case.
+        TableCursor(*store, QString::fromLatin1(kMessageTable)).EmptyTable();
+        ClearOut();
+    }
+}
+
+// What the recovery finds besides a plain pending file: copies of killed runs (removed, but not a live run's nor
+// anybody else's hidden file), a file that came under the pending name (the export stops until it is taken away),
+// and a pending file gone from the folder (its marks stay; the officer is told).
+TEST_F(ExportRunTest, TheRecoveryRemovesLeftoversAndStopsWhereItCannotFinish)
+{
+    const qint64 id = Add({});
+    messages->GotoBookmark(id);
+    messages->Edit();
+    messages->Field("STATUS").SetAsInteger(1);
+    messages->Field("NUMB_P").SetAsInteger(9);
+    messages->Field("NAMEFILE").SetAsString("25999010.011");
+    messages->Post();
+
+    // Leftovers: ours of a killed run, one of an older version, a live run's (locked), and files that are not ours.
+    work.Write("out/.mirta-export-25999010.011.AbC123", "killed");
+    work.Write("out/.25999010.021.xYz789", "killed by an older version");
+    work.Write("out/.mirta-export-25999010.031.LiVe00", "live");
+    work.Write("out/.hidden", "the officer's");
+    work.Write("out/25999010.051", "a file sent");
+    const int live = ExportFiles::LockFile(OutFile(".mirta-export-25999010.031.LiVe00"));
+    ASSERT_GE(live, 0);
+    const auto unlock = qScopeGuard([&] { ::close(live); });
+
+    // A pending file whose name another file took meanwhile.
+    ExportPending pending;
+    pending.file = OutFile("25999010.011");
+    pending.temporary = OutFile(".mirta-export-25999010.011.PeNd01");
+    pending.counters = true;
+    pending.lastNum = 1;
+    pending.lastDate = QStringLiteral("10.12.2026");
+    pending.next = 10;
+    {
+        KeyedStore::Transaction transaction(*store);
+        pending.id = ExportPending::Add(*store, pending);
+        transaction.Commit();
+    }
+    work.Write("out/.mirta-export-25999010.011.PeNd01", "pending");
+    work.Write("out/25999010.011", "came meanwhile");
+    {
+        ScriptedDialogs dialogs;
+        try {
+            ExportRecovery::Run(*store, Out());
+            ADD_FAILURE() << "the recovery went over the file that came";
+        } catch (const DbfError& error) {
+            EXPECT_TRUE(error.Message().contains("уже есть в папке выгрузки")) << error.Message().toStdString();
+        }
+        EXPECT_TRUE(dialogs.Boxes().empty());
+    }
+    EXPECT_EQ(work.Read("out/25999010.011"), "came meanwhile");
+    EXPECT_EQ(Ini("NUMB_P"), "");
+    EXPECT_EQ(ExportPending::All(*store).size(), 1u);
+
+    // The officer takes it away: the pending file goes in place, the counters follow, the leftovers go.
+    ASSERT_TRUE(QFile::remove(OutFile("25999010.011")));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Прерванная выгрузка завершена: файл " + OutFile("25999010.011"));
+        ExportRecovery::Run(*store, Out());
+    }
+    EXPECT_EQ(work.Read("out/25999010.011"), "pending");
+    EXPECT_EQ(Ini("NUMB_P"), "10");
+    EXPECT_EQ(Ini("LastNum"), "1");
+    EXPECT_TRUE(ExportPending::All(*store).empty());
+    EXPECT_EQ(QDir(Out()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".hidden", ".mirta-export-25999010.031.LiVe00", "25999010.011", "25999010.051"}));
+
+    // A pending file that is neither under its name nor under its copy's: the marks stay, and the officer is told.
+    pending.file = OutFile("25999010.061");
+    pending.temporary = OutFile(".mirta-export-25999010.061.GoNe00");
+    pending.next = 11;
+    {
+        KeyedStore::Transaction transaction(*store);
+        ExportPending::Add(*store, pending);
+        transaction.Commit();
+    }
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Файла " + OutFile("25999010.061") + " прерванной выгрузки нет в папке выгрузки");
+        ExportRecovery::Run(*store, Out());
+    }
+    EXPECT_EQ(Ini("NUMB_P"), "11");
+    EXPECT_TRUE(ExportPending::All(*store).empty());
+    EXPECT_EQ(M(id, "NAMEFILE"), "25999010.011");
 }
 
 // With "SignFile" the written file goes to the signing, with the archive beside it; an archive already there is

@@ -11,7 +11,9 @@
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "control/AccountKeyLibrary.h"
+#include "exchange/ExportPending.h"
 #include "exchange/ExportTemplates.h"
+#include "exchange/dbf/DbfFile.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 #include "store/TableCursor.h"
@@ -26,6 +28,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -314,3 +317,127 @@ TEST_F(ExportCommandTest, SignHandsTheFileToTheSigning)
 }
 
 } // namespace
+
+namespace {
+// A copy of a working folder (its files and an empty export folder), its export folder set to its own.
+void CopyWorkingFolder(const Folder& from, const QString& to)
+{
+    const QDir source(from.Path());
+    for (const QString& name : source.entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(source.filePath(name), QDir(to).filePath(name))) << name.toStdString();
+    ASSERT_TRUE(QDir(to).mkpath(QStringLiteral("out")));
+    IniFile ini(QDir(to).filePath(QStringLiteral("Mirta.ini")));
+    ini.WriteString(QStringLiteral("Prop"), QStringLiteral("FileName"), QDir(to).filePath(QStringLiteral("out")));
+    ini.Save();
+}
+
+// What an export must leave however it was cut and rerun: one exchange file and nothing hidden beside it, every
+// message in it once under the number its mark carries, the marks naming it, the counter after the last number,
+// and no pending record.
+void ExpectOneFileWithItsMarks(const QString& folder, int messageCount)
+{
+    const QDir out(QDir(folder).filePath(QStringLiteral("out")));
+    const QStringList files = out.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    ASSERT_FALSE(files[0].startsWith(u'.')) << files[0].toStdString();
+
+    QList<qint64> inFile;
+    {
+        auto dbf = DbfFile::Open({}, out.filePath(files[0]));
+        for (; !dbf->Eof(); dbf->Next())
+            inFile.append(dbf->Value("NUMB_P").toLongLong());
+    }
+    auto store =
+        KeyedStore::OpenReadOnly(QDir(folder).filePath(QStringLiteral("mirta.db")),
+                                 {QString::fromLatin1(kMessageTable), QString::fromLatin1(kExportPendingTable)});
+    TableCursor messages(*store, QString::fromLatin1(kMessageTable), true);
+    QList<qint64> marked;
+    for (messages.First(); !messages.Eof(); messages.Next()) {
+        EXPECT_EQ(messages.Field(QStringLiteral("STATUS")).AsInteger(), 1);
+        EXPECT_EQ(messages.Field(QStringLiteral("NAMEFILE")).AsString(), files[0]);
+        marked.append(messages.Field(QStringLiteral("NUMB_P")).AsInteger());
+    }
+    EXPECT_EQ(marked.size(), messageCount);
+    std::sort(inFile.begin(), inFile.end());
+    std::sort(marked.begin(), marked.end());
+    EXPECT_EQ(inFile, marked);
+    ASSERT_FALSE(marked.isEmpty());
+    EXPECT_EQ(marked.front(), 1);
+    EXPECT_EQ(marked.back(), messageCount);
+    EXPECT_EQ(IniFile(QDir(folder).filePath(QStringLiteral("Mirta.ini")))
+                  .ReadInteger(QStringLiteral("Prop"), QStringLiteral("NUMB_P"), 0),
+              marked.back() + 1);
+    EXPECT_TRUE(TableCursor(*store, QString::fromLatin1(kExportPendingTable), true).IsEmpty());
+}
+} // namespace
+
+// The command killed at its N-th call of a system call (strace's fault injection), for every N of the calls that
+// sync and rename and a sample of those that write, then run again as it is: every cut converges to the same end.
+TEST_F(ExportCommandTest, AKillAtAnySystemCallConvergesOnTheRerun)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed (scripts/packages.sh installs it)";
+    {
+        QProcess probe;
+        probe.start(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("/bin/true")});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "strace cannot trace here: " << probe.readAllStandardError().toStdString();
+    }
+
+    constexpr int kMessages = 200;
+    Folder pristine;
+    std::vector<Record> records;
+    for (int i = 0; i < kMessages; ++i)
+        records.push_back(BaseRecordWith({{"PRIM_1", QStringLiteral("Оплата по счету %1").arg(i)}}));
+    Import(pristine, records);
+
+    struct Target
+    {
+        const char* syscalls;
+        bool sampled; // many calls: every N up to 4, then half as many more each time
+    };
+    const Target targets[] = {
+        {"fsync", false},  {"fdatasync", false}, {"rename", false},  {"renameat2", false},
+        {"unlink", false}, {"write", true},      {"pwrite64", true},
+    };
+    for (const Target& target : targets) {
+        int kills = 0;
+        const QString set = QString::fromLatin1(target.syscalls);
+        for (int n = 1;; n = target.sampled && n >= 4 ? n + n / 2 : n + 1) {
+            SCOPED_TRACE(QStringLiteral("%1 #%2").arg(set).arg(n).toStdString());
+            ASSERT_LT(n, 100000) << "the run never completed";
+            QTemporaryDir work;
+            CopyWorkingFolder(pristine, work.path());
+            QProcess killed;
+            killed.start(strace,
+                         {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                          QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=") + set,
+                          QStringLiteral("-e"), QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(set).arg(n),
+                          QStringLiteral(MIRTA_TOOL), QStringLiteral("export"), QStringLiteral("--unsent"),
+                          QStringLiteral("--workdir"), work.path()});
+            ASSERT_TRUE(killed.waitForFinished(120000));
+            const bool completed = killed.exitStatus() == QProcess::NormalExit && killed.exitCode() == 0;
+            if (!completed) {
+                ASSERT_TRUE(killed.exitStatus() == QProcess::CrashExit) << killed.readAllStandardError().toStdString();
+                ++kills;
+            }
+
+            QProcess rerun;
+            rerun.start(QStringLiteral(MIRTA_TOOL), {QStringLiteral("export"), QStringLiteral("--unsent"),
+                                                     QStringLiteral("--workdir"), work.path()});
+            ASSERT_TRUE(rerun.waitForFinished(120000));
+            const QString err = QString::fromUtf8(rerun.readAllStandardError());
+            EXPECT_TRUE(rerun.exitCode() == 0
+                        || (rerun.exitCode() == 1 && err.contains(QStringLiteral("Перед выгрузкой выделите"))))
+                << rerun.exitCode() << ' ' << err.toStdString();
+            ExpectOneFileWithItsMarks(work.path(), kMessages);
+            if (HasFailure() || completed)
+                break;
+        }
+        RecordProperty(target.syscalls, kills);
+        EXPECT_GT(kills, 0) << target.syscalls << ": no call was cut";
+        if (HasFailure())
+            break;
+    }
+}
