@@ -1,5 +1,6 @@
 #include "store/KeyedStore.h"
 
+#include "store/DescriptionLocks.h"
 #include "store/GatheredWalVfs.h"
 #include "store/StoreError.h"
 #include "store/TableDictionary.h"
@@ -152,6 +153,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const Q
     // Nobody asks SQLite how much memory it holds, and counting takes a global lock around every allocation. It can
     // only be switched off before the library starts; when something else started it first, the counting stays.
     [[maybe_unused]] static const bool memoryCountingOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    if (!(flags & SQLITE_OPEN_MEMORY))
+        RequireDescriptionLocks(fileName);
     std::unique_ptr<KeyedStore> store(new KeyedStore(fileName));
     // A connection is used by the thread that opened it alone (the loader thread reads files, never the store), so
     // SQLite need not lock it around every call.
@@ -382,6 +385,7 @@ void KeyedStore::EnsureTable(const TableDef& def, const QString& schema)
 
 void KeyedStore::Attach(const QString& file, const QString& schema)
 {
+    RequireDescriptionLocks(file);
     Invalidate();
     Statement attach = Prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Quote(schema)));
     attach.BindText(1, file);

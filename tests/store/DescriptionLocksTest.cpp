@@ -1,0 +1,193 @@
+#include "TempWorkDir.h"
+#include "dayselect/RuleTable.h"
+#include "store/KeyedStore.h"
+#include "store/MessageArchive.h"
+#include "store/MessageTables.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+qint64 Count(KeyedStore& store, const QString& table)
+{
+    Statement count = store.Prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    count.Step();
+    return count.ColumnInt(0);
+}
+
+void AddMessage(KeyedStore& store, const QString& table, int number)
+{
+    store.Exec(QStringLiteral("INSERT INTO %1 (NUMB_P) VALUES (%2)").arg(table).arg(number));
+}
+
+// The files this process has open under `folder`, as /proc shows them: an unlinked one ends in " (deleted)".
+QStringList OpenFilesUnder(const QString& folder)
+{
+    QStringList files;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& descriptor : descriptors.entryList(QDir::Files | QDir::System)) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(descriptors.filePath(descriptor)).constData(), target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        const QString file = QFile::decodeName(QByteArray(target, length));
+        if (file.startsWith(folder + u'/'))
+            files.append(file);
+    }
+    return files;
+}
+
+// Another process writing the same database: mirta-tool importing one more rule.
+int ImportRuleElsewhere(const TempWorkDir& work)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(MIRTA_TOOL), {QStringLiteral("rules"), QStringLiteral("import"), work.File("rule.json"),
+                                            QStringLiteral("--workdir"), work.Path()});
+    if (!tool.waitForFinished(60000))
+        return -1;
+    const QByteArray errors = tool.readAllStandardError();
+    EXPECT_EQ(errors, QByteArray());
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+// Any code of the process may open and close the database, its log and its shared memory (a file dialog telling
+// their type does). Another program's writes must still go into the same log as ours, and its close must not take
+// the log for unused and delete it from under us: both programs' writes stay, whoever closes last.
+TEST(DescriptionLocks, OtherCodeOfTheProcessClosingTheFilesKeepsTheLogShared)
+{
+    TempWorkDir work;
+    work.Write(QStringLiteral("Mirta.ini"), QStringLiteral("[Bases]\nMirta=.\\\n"));
+    work.Write(QStringLiteral("rule.json"), QStringLiteral(R"([{"Name": "Схожие", "Enable": 1,
+        "EnRules": "000010000000000", "Actions": "10000", "ActionVO": "6001"}])"));
+    const QString database = work.File(QStringLiteral("mirta.db"));
+    const QString messages = QString::fromLatin1(kMessageTable);
+    const QString rules = QString::fromLatin1(kRulesTable);
+    auto store = KeyedStore::Open(database);
+    AddMessage(*store, messages, 1);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile file(database + QLatin1String(suffix));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << suffix;
+        EXPECT_FALSE(file.read(16).isEmpty()) << suffix;
+        file.close();
+    }
+    ASSERT_EQ(ImportRuleElsewhere(work), 0);
+    EXPECT_EQ(Count(*store, rules), 1);
+    AddMessage(*store, messages, 2);
+    for (const QString& file : OpenFilesUnder(work.Path()))
+        EXPECT_FALSE(file.endsWith(QLatin1String(" (deleted)"))) << file.toStdString();
+    ASSERT_EQ(ImportRuleElsewhere(work), 0);
+    EXPECT_EQ(Count(*store, rules), 2);
+    EXPECT_EQ(Count(*store, messages), 2);
+    store.reset();
+
+    auto reopened = KeyedStore::Open(database);
+    EXPECT_EQ(Count(*reopened, rules), 2);
+    EXPECT_EQ(Count(*reopened, messages), 2);
+}
+
+// Two connections of one process share the locks of a file as the process's own: whichever of them takes a lock,
+// drops it or closes, the other reads and writes on, in the database (its log) as in an attached archive (its
+// rollback journal). Once both are closed nothing of the store stays open, and the last close removes the log.
+TEST(DescriptionLocks, ConnectionsOfOneProcessWorkTogether)
+{
+    TempWorkDir work;
+    const QString database = work.File(QStringLiteral("mirta.db"));
+    std::unique_ptr<KeyedStore> a = KeyedStore::Open(database);
+    AddMessage(*a, QString::fromLatin1(kMessageTable), 0);
+    const QString archive = work.File(QStringLiteral("2025.dbt"));
+    ASSERT_EQ(MessageArchive::Write(*a, archive), 1);
+    const QString copy = work.File(QStringLiteral("mirtaarh.dbt"));
+    MessageArchive::ReplaceFile(archive, copy);
+    std::unique_ptr<KeyedStore> b = KeyedStore::Open(database);
+    MessageArchive::Attach(*a, copy);
+    MessageArchive::Attach(*b, copy);
+
+    // Each step: a connection ('a', 'b'; 'A', 'B' close it, 'C', 'D' open it again) and what it does: a statement,
+    // "+" to add a message, or "=N" to find N messages.
+    struct Step
+    {
+        char connection;
+        const char* action;
+    };
+    const Step steps[] = {
+        // Readers overlapping, the first to start ending first, then the last.
+        {'a', "BEGIN"},
+        {'a', "=1"},
+        {'b', "BEGIN"},
+        {'b', "=1"},
+        {'a', "COMMIT"},
+        {'b', "COMMIT"},
+        {'a', "+"},
+        {'b', "=2"},
+        {'b', "+"},
+        {'a', "=3"},
+        // The other way round.
+        {'b', "BEGIN"},
+        {'b', "=3"},
+        {'a', "BEGIN"},
+        {'a', "=3"},
+        {'a', "COMMIT"},
+        {'b', "COMMIT"},
+        {'b', "+"},
+        {'a', "=4"},
+        {'a', "+"},
+        {'b', "=5"},
+        // A writer with a reader beside it.
+        {'a', "BEGIN IMMEDIATE"},
+        {'a', "+"},
+        {'b', "=5"},
+        {'a', "COMMIT"},
+        {'b', "=6"},
+        // A connection closed while the other reads, then opened again.
+        {'b', "BEGIN"},
+        {'b', "=6"},
+        {'A', ""},
+        {'b', "COMMIT"},
+        {'b', "+"},
+        {'C', ""},
+        {'a', "=7"},
+        {'a', "+"},
+        {'B', ""},
+        {'a', "+"},
+        {'D', ""},
+        {'b', "=9"},
+        {'b', "+"},
+        {'a', "=10"},
+    };
+    for (const QString& table : {QString::fromLatin1(kMessageTable), MessageArchive::MessageTable()}) {
+        // Each table starts with the one message the archive was written with.
+        int number = 1;
+        for (const Step& step : steps) {
+            const std::string where = table.toStdString() + ", step " + std::to_string(&step - steps);
+            std::unique_ptr<KeyedStore>& store =
+                step.connection == 'a' || step.connection == 'A' || step.connection == 'C' ? a : b;
+            try {
+                if (step.connection == 'A' || step.connection == 'B') {
+                    store.reset();
+                } else if (step.connection == 'C' || step.connection == 'D') {
+                    store = KeyedStore::Open(database);
+                    MessageArchive::Attach(*store, copy);
+                } else if (step.action[0] == '+') {
+                    AddMessage(*store, table, number++);
+                } else if (step.action[0] == '=') {
+                    EXPECT_EQ(Count(*store, table), QByteArray(step.action + 1).toLongLong()) << where;
+                } else {
+                    store->Exec(QString::fromLatin1(step.action));
+                }
+            } catch (const StoreError& error) {
+                FAIL() << where << ": " << error.Message().toStdString();
+            }
+        }
+    }
+    a.reset();
+    b.reset();
+    EXPECT_EQ(OpenFilesUnder(work.Path()), QStringList());
+    EXPECT_FALSE(QFile::exists(database + QLatin1String("-wal")));
+    EXPECT_FALSE(QFile::exists(copy + QLatin1String("-journal")));
+}
+} // namespace
