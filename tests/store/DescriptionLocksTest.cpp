@@ -107,80 +107,43 @@ TEST(DescriptionLocks, ConnectionsOfOneProcessWorkTogether)
     MessageArchive::Attach(*a, copy);
     MessageArchive::Attach(*b, copy);
 
-    // Each step: a connection ('a', 'b'; 'A', 'B' close it, 'C', 'D' open it again) and what it does: a statement,
-    // "+" to add a message, or "=N" to find N messages.
-    struct Step
-    {
-        char connection;
-        const char* action;
-    };
-    const Step steps[] = {
-        // Readers overlapping, the first to start ending first, then the last.
-        {'a', "BEGIN"},
-        {'a', "=1"},
-        {'b', "BEGIN"},
-        {'b', "=1"},
-        {'a', "COMMIT"},
-        {'b', "COMMIT"},
-        {'a', "+"},
-        {'b', "=2"},
-        {'b', "+"},
-        {'a', "=3"},
-        // The other way round.
-        {'b', "BEGIN"},
-        {'b', "=3"},
-        {'a', "BEGIN"},
-        {'a', "=3"},
-        {'a', "COMMIT"},
-        {'b', "COMMIT"},
-        {'b', "+"},
-        {'a', "=4"},
-        {'a', "+"},
-        {'b', "=5"},
+    // Steps of "connection action": a statement, "+" to add a message, "=N" to find N messages, "close" and "open".
+    // SQLite moves a lock shared by both connections through whichever of them takes it first or drops it last.
+    const char* const phases[] = {
+        // Readers overlapping, the first to start ending first; then the other one writes first.
+        "a BEGIN; a =1; b BEGIN; b =1; a COMMIT; b COMMIT; b +; a =2; a +; b =3",
+        "b BEGIN; b =3; a BEGIN; a =3; b COMMIT; a COMMIT; a +; b =4; b +; a =5",
+        // The last to start ending first.
+        "a BEGIN; a =5; b BEGIN; b =5; b COMMIT; a COMMIT; b +; a =6; a +; b =7",
         // A writer with a reader beside it.
-        {'a', "BEGIN IMMEDIATE"},
-        {'a', "+"},
-        {'b', "=5"},
-        {'a', "COMMIT"},
-        {'b', "=6"},
-        // A connection closed while the other reads, then opened again.
-        {'b', "BEGIN"},
-        {'b', "=6"},
-        {'A', ""},
-        {'b', "COMMIT"},
-        {'b', "+"},
-        {'C', ""},
-        {'a', "=7"},
-        {'a', "+"},
-        {'B', ""},
-        {'a', "+"},
-        {'D', ""},
-        {'b', "=9"},
-        {'b', "+"},
-        {'a', "=10"},
+        "a BEGIN IMMEDIATE; a +; b =7; a COMMIT; b =8",
+        // A connection closed while the other reads, then opened again; the one open longer closes first.
+        "b BEGIN; b =8; a close; b COMMIT; b +; a open; a =9; a +; b close; a +; b open; b =11; b +; a =12",
     };
     for (const QString& table : {QString::fromLatin1(kMessageTable), MessageArchive::MessageTable()}) {
         // Each table starts with the one message the archive was written with.
         int number = 1;
-        for (const Step& step : steps) {
-            const std::string where = table.toStdString() + ", step " + std::to_string(&step - steps);
-            std::unique_ptr<KeyedStore>& store =
-                step.connection == 'a' || step.connection == 'A' || step.connection == 'C' ? a : b;
-            try {
-                if (step.connection == 'A' || step.connection == 'B') {
-                    store.reset();
-                } else if (step.connection == 'C' || step.connection == 'D') {
-                    store = KeyedStore::Open(database);
-                    MessageArchive::Attach(*store, copy);
-                } else if (step.action[0] == '+') {
-                    AddMessage(*store, table, number++);
-                } else if (step.action[0] == '=') {
-                    EXPECT_EQ(Count(*store, table), QByteArray(step.action + 1).toLongLong()) << where;
-                } else {
-                    store->Exec(QString::fromLatin1(step.action));
+        for (const char* phase : phases) {
+            for (const QString& step : QString::fromLatin1(phase).split(QLatin1String("; "))) {
+                const std::string where = table.toStdString() + ": " + step.toStdString();
+                std::unique_ptr<KeyedStore>& store = step[0] == u'a' ? a : b;
+                const QString action = step.mid(2);
+                try {
+                    if (action == QLatin1String("close")) {
+                        store.reset();
+                    } else if (action == QLatin1String("open")) {
+                        store = KeyedStore::Open(database);
+                        MessageArchive::Attach(*store, copy);
+                    } else if (action == QLatin1String("+")) {
+                        AddMessage(*store, table, number++);
+                    } else if (action.startsWith(u'=')) {
+                        EXPECT_EQ(Count(*store, table), action.mid(1).toLongLong()) << where;
+                    } else {
+                        store->Exec(action);
+                    }
+                } catch (const StoreError& error) {
+                    FAIL() << where << ": " << error.Message().toStdString();
                 }
-            } catch (const StoreError& error) {
-                FAIL() << where << ": " << error.Message().toStdString();
             }
         }
     }
