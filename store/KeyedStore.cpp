@@ -324,10 +324,22 @@ QString SqlColumnDecl(const FieldDef& field)
 
 void KeyedStore::EnsureSchema()
 {
-    Transaction transaction(*this);
-    for (const TableDef& def : AllTables())
-        EnsureTable(def, QStringLiteral("main"));
-    transaction.Commit();
+    // The write lock first, then the look at what is there: of programs opening a new database (or one a later
+    // version adds to) at once, the others wait for the first to finish. Read first, a write would find the file
+    // changed since and fail at once instead of waiting.
+    Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const TableDef& def : AllTables())
+            EnsureTable(def, QStringLiteral("main"));
+        Exec(QStringLiteral("COMMIT"));
+    } catch (const StoreError&) {
+        try {
+            Exec(QStringLiteral("ROLLBACK"));
+        } catch (const StoreError&) {
+            // SQLite has rolled back already on a hard failure.
+        }
+        throw;
+    }
 }
 
 void KeyedStore::EnsureTable(const TableDef& def, const QString& schema)

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -152,5 +155,36 @@ TEST(DescriptionLocks, ConnectionsOfOneProcessWorkTogether)
     EXPECT_EQ(OpenFilesUnder(work.Path()), QStringList());
     EXPECT_FALSE(QFile::exists(database + QLatin1String("-wal")));
     EXPECT_FALSE(QFile::exists(copy + QLatin1String("-journal")));
+}
+} // namespace
+
+namespace {
+// A program opening a new database (or one a later version adds to) while another is writing it waits for the
+// write to end, then completes the tables, instead of failing on finding the file changed since it looked.
+TEST(SharedDatabase, OpeningWaitsForAnotherWriter)
+{
+    TempWorkDir work;
+    const QString database = work.File(QStringLiteral("mirta.db"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE; CREATE TABLE notes(text);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    QString failure;
+    std::thread opening([&] {
+        try {
+            KeyedStore::Open(database);
+        } catch (const StoreError& error) {
+            failure = error.Message();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    opening.join();
+    sqlite3_close(other);
+    EXPECT_EQ(failure.toStdString(), "");
+    auto store = KeyedStore::Open(database);
+    EXPECT_EQ(Count(*store, QString::fromLatin1(kMessageTable)), 0);
+    EXPECT_EQ(Count(*store, QStringLiteral("notes")), 0);
 }
 } // namespace
