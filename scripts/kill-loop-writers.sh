@@ -6,14 +6,16 @@
 # its integrity check, hold every message the import reported saved and at least as many rules as rule imports
 # reported done, and never hold less than before.
 #
-#   scripts/kill-loop-writers.sh [SECONDS] [RECORDS] [BUILD_DIR]    300 s, 600 records, build/ by default
-#   MIRTA_TOUCH=0 leaves the thread out.
+#   scripts/kill-loop-writers.sh [SECONDS] [RECORDS] [BUILD_DIR]    300 s, 1000 records, build/ by default
+#   MIRTA_TOUCH=0 leaves the thread out; MIRTA_KILL_WINDOW=MS (default 2000) is how long after its start an import
+#   may be killed: longer than an import takes lets some finish.
 #
 # Needs a build with -DMIRTA_BENCH=ON (make_exchange_dbf writes the exchange file), a C compiler and python3.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 duration=${1:-300}
-records=${2:-600}
+records=${2:-1000}
+window=${MIRTA_KILL_WINDOW:-2000}
 build=$(cd "${3:-$top/build}" && pwd)
 tool="$build/mirta-tool"
 work=$(mktemp -d)
@@ -48,7 +50,7 @@ while [ "$SECONDS" -lt "$end" ]; do
         >"$work/round.jsonl" 2>/dev/null &
     import=$!
     roundStart=$(date +%s%3N)
-    importKill=$((roundStart + (RANDOM * 32768 + RANDOM) % 6000))
+    importKill=$((roundStart + (RANDOM * 32768 + RANDOM) % window))
     while kill -0 "$import" 2>/dev/null; do
         "$tool" rules import "$work/rule.json" --workdir "$work" >/dev/null 2>&1 &
         rule=$!
@@ -63,8 +65,9 @@ while [ "$SECONDS" -lt "$end" ]; do
         fi
         [ "$(date +%s%3N)" -ge "$importKill" ] && { kill -9 "$import" 2>/dev/null || true; }
     done
-    if ! wait "$import"; then
-        status=$?
+    status=0
+    wait "$import" || status=$?
+    if [ "$status" -ne 0 ]; then
         [ "$status" -eq 137 ] && killedImports=$((killedImports + 1))
         [ "$status" -gt 128 ] && [ "$status" -ne 137 ] && { echo "FAIL: the import died of signal $((status - 128))"; exit 1; }
     fi
@@ -100,7 +103,7 @@ if faults:
     print("FAIL: " + "; ".join(faults))
     sys.exit(1)
 PY
-done
+done 2>/dev/null # not the shell's notes of the processes killed
 read -r messages rules <"$work/state"
 echo "$rounds rounds in ${duration} s: $killedImports imports and $killedRules rule imports killed;" \
     "$rulesDone rule imports done; database: $messages messages, $rules rules, every check passed"
