@@ -95,13 +95,17 @@ TEST(DescriptionLocks, OtherCodeOfTheProcessClosingTheFilesKeepsTheLogShared)
 
 // Two connections of one process share the locks of a file as the process's own: whichever of them takes a lock,
 // drops it or closes, the other reads and writes on, in the database (its log) as in an attached archive (its
-// rollback journal). Once both are closed nothing of the store stays open, and the last close removes the log.
+// rollback journal), beside a connection that only reads. Once all are closed nothing of the store stays open, and the
+// last close removes the log.
 TEST(DescriptionLocks, ConnectionsOfOneProcessWorkTogether)
 {
     TempWorkDir work;
     const QString database = work.File(QStringLiteral("mirta.db"));
+    KeyedStore::Open(database)->Exec(QStringLiteral("INSERT INTO mirta_dbt (NUMB_P) VALUES (0)"));
+    // A reader locks first, the file open for reading alone, and closes before the writers.
+    std::unique_ptr<KeyedStore> reader = KeyedStore::OpenReadOnly(database, {});
+    EXPECT_EQ(Count(*reader, QString::fromLatin1(kMessageTable)), 1);
     std::unique_ptr<KeyedStore> a = KeyedStore::Open(database);
-    AddMessage(*a, QString::fromLatin1(kMessageTable), 0);
     const QString archive = work.File(QStringLiteral("2025.dbt"));
     ASSERT_EQ(MessageArchive::Write(*a, archive), 1);
     const QString copy = work.File(QStringLiteral("mirtaarh.dbt"));
@@ -150,6 +154,8 @@ TEST(DescriptionLocks, ConnectionsOfOneProcessWorkTogether)
             }
         }
     }
+    EXPECT_EQ(Count(*reader, QString::fromLatin1(kMessageTable)), 12);
+    reader.reset();
     a.reset();
     b.reset();
     EXPECT_EQ(OpenFilesUnder(work.Path()), QStringList());
