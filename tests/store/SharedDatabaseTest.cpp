@@ -194,3 +194,26 @@ TEST(SharedDatabase, OpeningWaitsForAnotherWriter)
     EXPECT_EQ(Count(*store, QStringLiteral("notes")), 0);
 }
 } // namespace
+
+namespace {
+// Where the system has no open-file-description locks the store cannot keep its locks from the rest of the process,
+// and refuses the database, naming it, before anything is written.
+TEST(DescriptionLocks, RefusedWhereTheSystemHasNone)
+{
+    TempWorkDir work;
+    work.Write(QStringLiteral("Mirta.ini"), QStringLiteral("[Bases]\nMirta=.\\\n"));
+    work.Write(QStringLiteral("rule.json"), QStringLiteral(R"([{"Name": "Схожие"}])"));
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_DESCRIPTION_LOCKS));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(MIRTA_TOOL), {QStringLiteral("rules"), QStringLiteral("import"), work.File("rule.json"),
+                                            QStringLiteral("--workdir"), work.Path()});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 2);
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("не поддерживает блокировки"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(work.File(QStringLiteral("mirta.db")))) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(work.File(QStringLiteral("mirta.db"))));
+}
+} // namespace
