@@ -162,9 +162,12 @@ int Close(int descriptor)
     return g_Close(descriptor);
 }
 
-// Before any file is open: the system calls are shared by every variant of the file layer, ours included.
+// The system calls are shared by every variant of the file layer, ours included.
 bool Install()
 {
+    // Nobody asks SQLite how much memory it holds, and counting takes a global lock around every allocation. It can
+    // only be switched off before the library starts, which finding the file layer does.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_vfs* system = sqlite3_vfs_find("unix");
     if (!system || system->iVersion < 3 || !system->xSetSystemCall || !system->xGetSystemCall)
         return false;
@@ -175,13 +178,15 @@ bool Install()
     return system->xSetSystemCall(system, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&Fcntl)) == SQLITE_OK
            && system->xSetSystemCall(system, "close", reinterpret_cast<sqlite3_syscall_ptr>(&Close)) == SQLITE_OK;
 }
+// Before main, so that no connection of the process, the store's or any other, has a file locked the old way when the
+// calls change.
+const bool g_Installed = Install();
 } // namespace
 
 void RequireDescriptionLocks(const QString& databaseFile)
 {
-    static const bool installed = Install();
     const QFileInfo file(databaseFile);
-    if (!installed)
+    if (!g_Installed)
         throw StoreError(
             QStringLiteral("Не удалось подготовить блокировки базы данных \"%1\".").arg(file.absoluteFilePath()));
     // Every lock of the process is a description lock now, so opening and closing the file here drops none.

@@ -13,5 +13,5 @@
 //
 // Throws StoreError naming `databaseFile` when they cannot be had there: a kernel or file system without
 // open-file-description locks is refused rather than risk lost writes. A file not there yet is judged by its
-// folder. Called before every connection or attachment opens a file; the first call puts the locks in place.
+// folder. Called before every connection or attachment opens a file; the locks are in place before main.
 void RequireDescriptionLocks(const QString& databaseFile);

@@ -150,9 +150,6 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
 
 std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const QByteArray& path, int flags)
 {
-    // Nobody asks SQLite how much memory it holds, and counting takes a global lock around every allocation. It can
-    // only be switched off before the library starts; when something else started it first, the counting stays.
-    [[maybe_unused]] static const bool memoryCountingOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     if (!(flags & SQLITE_OPEN_MEMORY))
         RequireDescriptionLocks(fileName);
     std::unique_ptr<KeyedStore> store(new KeyedStore(fileName));
