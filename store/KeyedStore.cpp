@@ -1,5 +1,6 @@
 #include "store/KeyedStore.h"
 
+#include "store/DescriptionLocks.h"
 #include "store/GatheredWalVfs.h"
 #include "store/StoreError.h"
 #include "store/TableDictionary.h"
@@ -149,9 +150,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
 
 std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const QByteArray& path, int flags)
 {
-    // Nobody asks SQLite how much memory it holds, and counting takes a global lock around every allocation. It can
-    // only be switched off before the library starts; when something else started it first, the counting stays.
-    [[maybe_unused]] static const bool memoryCountingOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    if (!(flags & SQLITE_OPEN_MEMORY))
+        RequireDescriptionLocks(fileName);
     std::unique_ptr<KeyedStore> store(new KeyedStore(fileName));
     // A connection is used by the thread that opened it alone (the loader thread reads files, never the store), so
     // SQLite need not lock it around every call.
@@ -321,10 +321,22 @@ QString SqlColumnDecl(const FieldDef& field)
 
 void KeyedStore::EnsureSchema()
 {
-    Transaction transaction(*this);
-    for (const TableDef& def : AllTables())
-        EnsureTable(def, QStringLiteral("main"));
-    transaction.Commit();
+    // The write lock first, then the look at what is there: of programs opening a new database (or one a later
+    // version adds to) at once, the others wait for the first to finish. Read first, a write would find the file
+    // changed since and fail at once instead of waiting.
+    Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const TableDef& def : AllTables())
+            EnsureTable(def, QStringLiteral("main"));
+        Exec(QStringLiteral("COMMIT"));
+    } catch (const StoreError&) {
+        try {
+            Exec(QStringLiteral("ROLLBACK"));
+        } catch (const StoreError&) {
+            // SQLite has rolled back already on a hard failure.
+        }
+        throw;
+    }
 }
 
 void KeyedStore::EnsureTable(const TableDef& def, const QString& schema)
@@ -382,6 +394,7 @@ void KeyedStore::EnsureTable(const TableDef& def, const QString& schema)
 
 void KeyedStore::Attach(const QString& file, const QString& schema)
 {
+    RequireDescriptionLocks(file);
     Invalidate();
     Statement attach = Prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Quote(schema)));
     attach.BindText(1, file);

@@ -1,0 +1,219 @@
+#include "TempWorkDir.h"
+#include "dayselect/RuleTable.h"
+#include "store/KeyedStore.h"
+#include "store/MessageArchive.h"
+#include "store/MessageTables.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+qint64 Count(KeyedStore& store, const QString& table)
+{
+    Statement count = store.Prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    count.Step();
+    return count.ColumnInt(0);
+}
+
+void AddMessage(KeyedStore& store, const QString& table, int number)
+{
+    store.Exec(QStringLiteral("INSERT INTO %1 (NUMB_P) VALUES (%2)").arg(table).arg(number));
+}
+
+// The files this process has open under `folder`, as /proc shows them: an unlinked one ends in " (deleted)".
+QStringList OpenFilesUnder(const QString& folder)
+{
+    QStringList files;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& descriptor : descriptors.entryList(QDir::Files | QDir::System)) {
+        char target[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(descriptors.filePath(descriptor)).constData(), target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        const QString file = QFile::decodeName(QByteArray(target, length));
+        if (file.startsWith(folder + u'/'))
+            files.append(file);
+    }
+    return files;
+}
+
+// Another process writing the same database: mirta-tool importing one more rule.
+int ImportRuleElsewhere(const TempWorkDir& work)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(MIRTA_TOOL), {QStringLiteral("rules"), QStringLiteral("import"), work.File("rule.json"),
+                                            QStringLiteral("--workdir"), work.Path()});
+    if (!tool.waitForFinished(60000))
+        return -1;
+    const QByteArray errors = tool.readAllStandardError();
+    EXPECT_EQ(errors, QByteArray());
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+// Any code of the process may open and close the database, its log and its shared memory (a file dialog telling
+// their type does). Another program's writes must still go into the same log as ours, and its close must not take
+// the log for unused and delete it from under us: both programs' writes stay, whoever closes last.
+TEST(DescriptionLocks, OtherCodeOfTheProcessClosingTheFilesKeepsTheLogShared)
+{
+    TempWorkDir work;
+    work.Write(QStringLiteral("Mirta.ini"), QStringLiteral("[Bases]\nMirta=.\\\n"));
+    work.Write(QStringLiteral("rule.json"), QStringLiteral(R"([{"Name": "Схожие", "Enable": 1,
+        "EnRules": "000010000000000", "Actions": "10000", "ActionVO": "6001"}])"));
+    const QString database = work.File(QStringLiteral("mirta.db"));
+    const QString messages = QString::fromLatin1(kMessageTable);
+    const QString rules = QString::fromLatin1(kRulesTable);
+    auto store = KeyedStore::Open(database);
+    AddMessage(*store, messages, 1);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile file(database + QLatin1String(suffix));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << suffix;
+        EXPECT_FALSE(file.read(16).isEmpty()) << suffix;
+        file.close();
+    }
+    ASSERT_EQ(ImportRuleElsewhere(work), 0);
+    EXPECT_EQ(Count(*store, rules), 1);
+    AddMessage(*store, messages, 2);
+    for (const QString& file : OpenFilesUnder(work.Path()))
+        EXPECT_FALSE(file.endsWith(QLatin1String(" (deleted)"))) << file.toStdString();
+    ASSERT_EQ(ImportRuleElsewhere(work), 0);
+    EXPECT_EQ(Count(*store, rules), 2);
+    EXPECT_EQ(Count(*store, messages), 2);
+    store.reset();
+
+    auto reopened = KeyedStore::Open(database);
+    EXPECT_EQ(Count(*reopened, rules), 2);
+    EXPECT_EQ(Count(*reopened, messages), 2);
+}
+
+// Two connections of one process share the locks of a file as the process's own: whichever of them takes a lock,
+// drops it or closes, the other reads and writes on, in the database (its log) as in an attached archive (its
+// rollback journal), beside a connection that only reads. Once all are closed nothing of the store stays open, and the
+// last close removes the log.
+TEST(DescriptionLocks, ConnectionsOfOneProcessWorkTogether)
+{
+    TempWorkDir work;
+    const QString database = work.File(QStringLiteral("mirta.db"));
+    KeyedStore::Open(database)->Exec(QStringLiteral("INSERT INTO mirta_dbt (NUMB_P) VALUES (0)"));
+    // A reader locks first, the file open for reading alone, and closes before the writers.
+    std::unique_ptr<KeyedStore> reader = KeyedStore::OpenReadOnly(database, {});
+    EXPECT_EQ(Count(*reader, QString::fromLatin1(kMessageTable)), 1);
+    std::unique_ptr<KeyedStore> a = KeyedStore::Open(database);
+    const QString archive = work.File(QStringLiteral("2025.dbt"));
+    ASSERT_EQ(MessageArchive::Write(*a, archive), 1);
+    const QString copy = work.File(QStringLiteral("mirtaarh.dbt"));
+    MessageArchive::ReplaceFile(archive, copy);
+    std::unique_ptr<KeyedStore> b = KeyedStore::Open(database);
+    MessageArchive::Attach(*a, copy);
+    MessageArchive::Attach(*b, copy);
+
+    // Steps of "connection action": a statement, "+" to add a message, "=N" to find N messages, "close" and "open".
+    // SQLite moves a lock shared by both connections through whichever of them takes it first or drops it last.
+    const char* const phases[] = {
+        // Readers overlapping, the first to start ending first; then the other one writes first.
+        "a BEGIN; a =1; b BEGIN; b =1; a COMMIT; b COMMIT; b +; a =2; a +; b =3",
+        "b BEGIN; b =3; a BEGIN; a =3; b COMMIT; a COMMIT; a +; b =4; b +; a =5",
+        // The last to start ending first.
+        "a BEGIN; a =5; b BEGIN; b =5; b COMMIT; a COMMIT; b +; a =6; a +; b =7",
+        // A writer with a reader beside it.
+        "a BEGIN IMMEDIATE; a +; b =7; a COMMIT; b =8",
+        // A connection closed while the other reads, then opened again; the one open longer closes first.
+        "b BEGIN; b =8; a close; b COMMIT; b +; a open; a =9; a +; b close; a +; b open; b =11; b +; a =12",
+    };
+    for (const QString& table : {QString::fromLatin1(kMessageTable), MessageArchive::MessageTable()}) {
+        // Each table starts with the one message the archive was written with.
+        int number = 1;
+        for (const char* phase : phases) {
+            for (const QString& step : QString::fromLatin1(phase).split(QLatin1String("; "))) {
+                const std::string where = table.toStdString() + ": " + step.toStdString();
+                std::unique_ptr<KeyedStore>& store = step[0] == u'a' ? a : b;
+                const QString action = step.mid(2);
+                try {
+                    if (action == QLatin1String("close")) {
+                        store.reset();
+                    } else if (action == QLatin1String("open")) {
+                        store = KeyedStore::Open(database);
+                        MessageArchive::Attach(*store, copy);
+                    } else if (action == QLatin1String("+")) {
+                        AddMessage(*store, table, number++);
+                    } else if (action.startsWith(u'=')) {
+                        EXPECT_EQ(Count(*store, table), action.mid(1).toLongLong()) << where;
+                    } else {
+                        store->Exec(action);
+                    }
+                } catch (const StoreError& error) {
+                    FAIL() << where << ": " << error.Message().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(Count(*reader, QString::fromLatin1(kMessageTable)), 12);
+    reader.reset();
+    a.reset();
+    b.reset();
+    EXPECT_EQ(OpenFilesUnder(work.Path()), QStringList());
+    EXPECT_FALSE(QFile::exists(database + QLatin1String("-wal")));
+    EXPECT_FALSE(QFile::exists(copy + QLatin1String("-journal")));
+}
+} // namespace
+
+namespace {
+// A program opening a new database (or one a later version adds to) while another is writing it waits for the
+// write to end, then completes the tables, instead of failing on finding the file changed since it looked.
+TEST(SharedDatabase, OpeningWaitsForAnotherWriter)
+{
+    TempWorkDir work;
+    const QString database = work.File(QStringLiteral("mirta.db"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE; CREATE TABLE notes(text);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    QString failure;
+    std::thread opening([&] {
+        try {
+            KeyedStore::Open(database);
+        } catch (const StoreError& error) {
+            failure = error.Message();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    opening.join();
+    sqlite3_close(other);
+    EXPECT_EQ(failure.toStdString(), "");
+    auto store = KeyedStore::Open(database);
+    EXPECT_EQ(Count(*store, QString::fromLatin1(kMessageTable)), 0);
+    EXPECT_EQ(Count(*store, QStringLiteral("notes")), 0);
+}
+} // namespace
+
+namespace {
+// Where the system has no open-file-description locks the store cannot keep its locks from the rest of the process,
+// and refuses the database, naming it, before anything is written.
+TEST(DescriptionLocks, RefusedWhereTheSystemHasNone)
+{
+    TempWorkDir work;
+    work.Write(QStringLiteral("Mirta.ini"), QStringLiteral("[Bases]\nMirta=.\\\n"));
+    work.Write(QStringLiteral("rule.json"), QStringLiteral(R"([{"Name": "Схожие"}])"));
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_DESCRIPTION_LOCKS));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(MIRTA_TOOL), {QStringLiteral("rules"), QStringLiteral("import"), work.File("rule.json"),
+                                            QStringLiteral("--workdir"), work.Path()});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 2);
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("не поддерживает блокировки"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(work.File(QStringLiteral("mirta.db")))) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(work.File(QStringLiteral("mirta.db"))));
+}
+} // namespace
