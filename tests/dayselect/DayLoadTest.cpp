@@ -320,6 +320,32 @@ TEST_F(DayLoadTest, ClearingADayRemovesItsDocumentsKeysAndMarksAndKeepsItListed)
     EXPECT_EQ(days[1].countDocs, 1);
 }
 
+// SQLite rolls the whole batch back on a full disk; the load reported the savepoint it could no longer release.
+TEST_F(DayLoadTest, AFailureThatRollsTheBatchBackIsReportedWithItsOwnWords)
+{
+    store->Exec("CREATE TRIGGER full BEFORE INSERT ON keywords_dbt WHEN NEW.Number = '1500' "
+                "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
+    std::vector<DayDocument> documents;
+    for (int i = 1; i <= 2500; ++i)
+        documents.push_back({kDay, QStringLiteral("A-%1").arg(i), QStringLiteral("счет %1").arg(i)});
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("database or disk is full");
+        EXPECT_EQ(Load(documents).state, DayLoad::State::Failed);
+        EXPECT_FALSE(dialogs.Boxes().front().text.contains("savepoint")) << dialogs.Boxes().front().text.toStdString();
+    }
+    EXPECT_EQ(Count(kOpersTable), 1000);
+    EXPECT_FALSE(LoadedDays(*store).front().complete);
+
+    store->Exec("DROP TRIGGER full");
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Загружено 1500 новых операций.");
+    EXPECT_EQ(DayLoad(*store).LoadFile(work.File("day.dbf"), progress).state, DayLoad::State::Loaded);
+    EXPECT_EQ(Count(kOpersTable), 2500);
+    EXPECT_TRUE(LoadedDays(*store).front().complete);
+    EXPECT_EQ(LoadedDays(*store).front().countDocs, 2500);
+}
+
 // The disk filling up in the middle of a day: SQLite rolls the whole batch back, and the load used to report the
 // savepoint it could no longer release instead of the disk, leaving the day listed as whole with no count.
 TEST_F(DayLoadTest, AFullDiskIsReportedAsSuchTheDayShowsIncompleteAndTheRerunMakesItWhole)
