@@ -770,6 +770,12 @@ void TForm1::ImportFiles()
             stopped = true;
             break;
         }
+        if (result.state == ImportRun::FileState::StoreFailed) {
+            // Every further record would wait on the database and fail the same way.
+            Ui().Error(QStringLiteral("Ошибка"), result.error);
+            stopped = true;
+            break;
+        }
         if (result.state == ImportRun::FileState::Stopped) {
             stopped = true;
             break;

@@ -75,8 +75,8 @@ QList<LoadedDay> LoadedDays(KeyedStore& store)
     TableCursor dates(store, QString::fromLatin1(kDatesTable), true);
     dates.SetIndexFieldNames(QStringLiteral("Date"));
     for (dates.First(); !dates.Eof(); dates.Next())
-        days.append(
-            {dates.Field(QStringLiteral("Date")).AsDate(), dates.Field(QStringLiteral("CountDocs")).AsInteger()});
+        days.append({dates.Field(QStringLiteral("Date")).AsDate(), dates.Field(QStringLiteral("CountDocs")).AsInteger(),
+                     dates.Field(QStringLiteral("Loading")).AsInteger() == 0});
     return days;
 }
 
@@ -84,11 +84,14 @@ void AddLoadedDay(KeyedStore& store, const QDate& day)
 {
     TableCursor dates(store, QString::fromLatin1(kDatesTable));
     dates.SetIndexFieldNames(QStringLiteral("Date"));
-    if (dates.FindKey({day}))
-        return;
-    dates.Append();
-    dates.Field(QStringLiteral("Date")).SetAsDate(day);
-    dates.Field(QStringLiteral("CountDocs")).SetAsInteger(0);
+    if (dates.FindKey({day})) {
+        dates.Edit();
+    } else {
+        dates.Append();
+        dates.Field(QStringLiteral("Date")).SetAsDate(day);
+        dates.Field(QStringLiteral("CountDocs")).SetAsInteger(0);
+    }
+    dates.Field(QStringLiteral("Loading")).SetAsInteger(1);
     dates.Post();
 }
 
@@ -100,6 +103,7 @@ void SetDayCountDocs(KeyedStore& store, const QDate& day, qint64 count)
         return;
     dates.Edit();
     dates.Field(QStringLiteral("CountDocs")).SetAsInteger(count);
+    dates.Field(QStringLiteral("Loading")).SetAsInteger(0);
     dates.Post();
 }
 
@@ -159,4 +163,9 @@ bool ClearDay(KeyedStore& store, const QDate& day, Progress& progress)
 QString DayText(const QDate& day)
 {
     return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString IncompleteDayText()
+{
+    return QStringLiteral("не загружен полностью");
 }

@@ -24,11 +24,14 @@ struct LoadedDay
 {
     QDate date;
     qint64 countDocs = 0;
+    bool complete = true; // false while a load of the day has not gone through its whole file
 };
 // Every loaded day, the earliest first.
 QList<LoadedDay> LoadedDays(KeyedStore& store);
-// The day's record in "dates_dbt"; added with no documents when there is none.
+// The day's record in "dates_dbt", added with no documents when there is none, marked as being loaded: it shows as
+// incomplete until SetDayCountDocs, whatever stops the load before.
 void AddLoadedDay(KeyedStore& store, const QDate& day);
+// The day's documents are all there: their count, and the day complete.
 void SetDayCountDocs(KeyedStore& store, const QDate& day, qint64 count);
 // Whether "opers_dbt" holds a document of the day.
 bool HasDayDocuments(KeyedStore& store, const QDate& day);
@@ -45,3 +48,5 @@ bool ClearDay(KeyedStore& store, const QDate& day, Progress& progress);
 
 // A date as the day list shows it.
 QString DayText(const QDate& day);
+// What the day list and the tool add to a day whose load has not gone through its whole file.
+QString IncompleteDayText();

@@ -187,14 +187,29 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     } catch (const DbfError& error) {
         failure = error.Message();
     }
-    // The documents committed so far stay whole; the one in progress was rolled back with its own transaction.
-    batch->Commit();
+    // The documents committed so far stay whole; the one in progress was rolled back with its own transaction. After
+    // a full disk SQLite has rolled back the whole batch, and the commit says so with the disk's own error.
+    try {
+        batch->Commit();
+    } catch (const StoreError& error) {
+        if (failure.isEmpty())
+            failure = error.Message();
+    }
+    batch.reset();
     try {
         file->Close();
     } catch (const DbfError&) {
         // Only read: nothing of ours is lost.
     }
-    SetDayCountDocs(m_Store, day, result.read);
+    // A day stopped midway stays marked as being loaded: the window and the tool show it incomplete until a rerun
+    // of the file, which skips the documents already in, completes it.
+    if (failure.isEmpty()) {
+        try {
+            SetDayCountDocs(m_Store, day, result.read);
+        } catch (const StoreError& error) {
+            failure = error.Message();
+        }
+    }
     phase.End();
     if (failure.isEmpty() && processDay) {
         try {

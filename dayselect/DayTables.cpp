@@ -96,7 +96,9 @@ std::vector<TableDef> DayTableDefs()
 
     TableDef dates;
     dates.name = QString::fromLatin1(kDatesTable);
-    dates.fields = {Int32("ID"), Date("Date"), Int32("CountDocs")};
+    // Loading: 1 from the start of a load of the day until its documents are all in, so that a load that failed or
+    // was killed midway shows the day as incomplete until a rerun makes it whole.
+    dates.fields = {Int32("ID"), Date("Date"), Int32("CountDocs"), Int16("Loading")};
     dates.keyOrders.push_back(KeyOrderDef{QStringLiteral("0"), QStringLiteral("Date"), true});
 
     TableDef opersIt;

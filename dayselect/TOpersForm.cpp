@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -366,6 +367,14 @@ void TOpersForm::RefreshDays(const QDate& select)
         for (int row = 0; row < days.size(); ++row) {
             auto* item = new QTableWidgetItem(DayText(days[row].date));
             item->setData(Qt::UserRole, days[row].date);
+            if (!days[row].complete) {
+                // A load stopped midway: the day's marks would miss documents until its file is loaded again.
+                item->setText(DayText(days[row].date) + QStringLiteral(" — ") + IncompleteDayText());
+                item->setForeground(QColor(Qt::darkRed));
+                item->setToolTip(QStringLiteral("День %1 %2: загрузка его файла прервалась. Загрузите файл этого дня "
+                                                "снова.")
+                                     .arg(DayText(days[row].date), IncompleteDayText()));
+            }
             tbDates->setItem(row, 0, item);
         }
         int current = static_cast<int>(days.size()) - 1;

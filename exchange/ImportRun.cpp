@@ -79,7 +79,10 @@ ImportedRecord ImportRun::ImportCurrent(DbfFile& file, const ImportMapping& mapp
         result.id = m_Messages.Bookmark();
         transaction.Commit();
     } catch (const StoreError& error) {
-        // A value that fits no field, or a write that failed: nothing of this record stays.
+        // Nothing of this record stays. When the database itself refused, every later record would wait and fail
+        // the same way: the caller stops.
+        if (error.AboutDatabase())
+            throw;
         result.id = 0;
         result.errors = QStringList{error.Message()};
     }
@@ -122,7 +125,17 @@ ImportRun::FileResult ImportRun::ImportFile(const QString& path)
     const qint64 total = file->RecordCount();
     for (file->First(); !file->Eof(); file->Next()) {
         bool needsCorrection = false;
-        ImportedRecord record = ImportCurrent(*file, mapping, needsCorrection);
+        ImportedRecord record;
+        try {
+            record = ImportCurrent(*file, mapping, needsCorrection);
+        } catch (const StoreError& error) {
+            if (!error.AboutDatabase())
+                throw;
+            result.state = FileState::StoreFailed;
+            result.error = error.Message();
+            result.hadErrors = true;
+            break;
+        }
         record.record = ++result.records;
         if (record.imported()) {
             ++result.loaded;

@@ -42,12 +42,15 @@ public:
         Unreadable, // the reader refused it, or none of its fields is a message's; nothing imported
         Done,       // every record gone through (some may have failed: see HadErrors)
         Stopped,    // the officer stopped in the editor
+        // The database could not be written (locked by another program, a full disk, a read-only file): stopped at
+        // the first record it refused, which left nothing; the records before stay, the file is not to be deleted.
+        StoreFailed,
     };
 
     struct FileResult
     {
         FileState state = FileState::Done;
-        QString error;          // the reader's message for an unreadable file
+        QString error;          // the reader's message for an unreadable file; the store's when it failed
         QString detail;         // what the reader found, for a log
         qint64 records = 0;     // records gone through
         qint64 loaded = 0;      // of them, those that became messages
@@ -71,8 +74,9 @@ public:
     // After each record: false when the run is to stop (the progress bar's stop).
     std::function<bool(qint64 position, qint64 total)> progress;
 
-    // The first-byte test, then every record of the file. Throws what the message object's control throws when
-    // its own files cannot be read (DirectoryFileError); the records committed before stay.
+    // The first-byte test, then every record of the file, up to the first the database refuses for a reason that is
+    // not the record's own. Throws what the message object's control throws when its own files cannot be read
+    // (DirectoryFileError); the records committed before stay.
     FileResult ImportFile(const QString& path);
 
     // Deletes an imported file ("DelImportFile"): never one that was stopped in, not read, or is still open.

@@ -1,6 +1,7 @@
 #include "reports/ReportTemplate.h"
 
 #include "common/Paths.h"
+#include "reports/TemplateMarkerFault.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,9 @@ std::string PageText(const QString& value)
 // where they stand; a value cannot carry them, since every value is escaped.
 const QLatin1StringView kRowMark("<!--mirta:row-->");
 const QLatin1StringView kRowsEndMark("<!--mirta:rows-end-->");
+
+// The section filled once per row of a data set.
+const QString kRowSection = QStringLiteral("ROWS");
 
 // The page without the marks, and where the rows stood; the spans stay empty unless the rows form one run.
 QString TakeRowMarks(const QString& marked, RowSpans& rows)
@@ -134,6 +138,13 @@ bool ReportTemplate::Expand(ReportValues values, QString& html, QString& error, 
         return false;
     }
     QString normalised = NormaliseMarkerNames(text);
+    if (const auto fault = FindTemplateMarkerFault(normalised, kRowSection)) {
+        error = QStringLiteral("Шаблон отчета %1, строка %2: %3 Печать невозможна.")
+                    .arg(name)
+                    .arg(fault->line)
+                    .arg(fault->text);
+        return false;
+    }
     if (rows) {
         normalised.replace(QLatin1String("{{#ROWS}}"), QLatin1String("{{#ROWS}}") + kRowMark);
         normalised.replace(QLatin1String("{{/ROWS}}"), QLatin1String("{{/ROWS}}") + kRowsEndMark);

@@ -39,6 +39,19 @@ QString IndexName(const QString& table, const QStringList& columns)
 {
     return table + QLatin1String("__") + columns.join(u'_');
 }
+
+StoreError::Cause CauseOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return StoreError::Cause::Record;
+    default:
+        return StoreError::Cause::Database;
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -82,9 +95,9 @@ bool Statement::Step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(m_Db));
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_Store->Handle()));
     sqlite3_reset(m_Stmt);
-    throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(message));
+    m_Store->Throw(rc, QStringLiteral("Ошибка базы данных: %1").arg(message));
 }
 
 qint64 Statement::ColumnInt(int column) const
@@ -143,7 +156,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
         store->EnsureSchema();
     } catch (const StoreError& error) {
         throw StoreError(
-            QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2").arg(store->m_FileName, error.Message()));
+            QStringLiteral("Не удалось подготовить базу данных \"%1\".\n%2").arg(store->m_FileName, error.Message()),
+            StoreError::Cause::Database);
     }
     return store;
 }
@@ -178,7 +192,8 @@ std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const Q
         store->Exec(QStringLiteral("PRAGMA schema_version"));
     } catch (const StoreError& error) {
         throw StoreError(QStringLiteral("Файл \"%1\" не является базой данных программы или поврежден.\n%2")
-                             .arg(store->m_FileName, error.Message()));
+                             .arg(store->m_FileName, error.Message()),
+                         StoreError::Cause::Database);
     }
     return store;
 }
@@ -209,7 +224,8 @@ std::unique_ptr<KeyedStore> KeyedStore::OpenInMemory()
         store->Exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
         store->EnsureSchema();
     } catch (const StoreError& error) {
-        throw StoreError(QStringLiteral("Не удалось подготовить базу данных в памяти.\n%1").arg(error.Message()));
+        throw StoreError(QStringLiteral("Не удалось подготовить базу данных в памяти.\n%1").arg(error.Message()),
+                         StoreError::Cause::Database);
     }
     return store;
 }
@@ -218,7 +234,21 @@ void KeyedStore::Fail(const QString& context) const
 {
     const QString message = m_Db ? QString::fromUtf8(sqlite3_errmsg(m_Db)) : QStringLiteral("нет памяти");
     throw StoreError(context.isEmpty() ? QStringLiteral("Ошибка базы данных: %1").arg(message)
-                                       : QStringLiteral("%1: %2").arg(context, message));
+                                       : QStringLiteral("%1: %2").arg(context, message),
+                     m_Db ? CauseOf(sqlite3_errcode(m_Db)) : StoreError::Cause::Database);
+}
+
+void KeyedStore::Throw(int rc, const QString& message)
+{
+    if (m_LostBy.isEmpty() && TransactionLost())
+        m_LostBy = message;
+    throw StoreError(message, CauseOf(rc));
+}
+
+bool KeyedStore::TransactionLost() const
+{
+    // Every transaction of ours begins with a savepoint, which ends the autocommit mode until it is released.
+    return m_SavepointDepth > 0 && sqlite3_get_autocommit(m_Db) != 0;
 }
 
 void KeyedStore::Exec(const QString& sql)
@@ -231,7 +261,7 @@ void KeyedStore::Exec(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_Db));
         sqlite3_free(error);
-        throw StoreError(QStringLiteral("Ошибка базы данных: %1").arg(message));
+        Throw(rc, QStringLiteral("Ошибка базы данных: %1").arg(message));
     }
 }
 
@@ -254,7 +284,7 @@ Statement KeyedStore::Prepare(const QString& sql)
             Fail({});
         }
     }
-    return Statement(stmt, m_Db);
+    return Statement(stmt, this);
 }
 
 quint64 KeyedStore::Stamp()
@@ -418,15 +448,22 @@ KeyedStore::Transaction::~Transaction()
 {
     if (m_Done)
         return;
+    const bool lost = m_Store.TransactionLost();
     --m_Store.m_SavepointDepth;
     // Records read or written since the savepoint may be gone; the rollback hook does not see a savepoint's.
     m_Store.Invalidate();
+    if (lost) {
+        // SQLite has rolled everything back already; there is no savepoint left to roll back to.
+        if (m_Store.m_SavepointDepth == 0)
+            m_Store.m_LostBy.clear();
+        return;
+    }
     const QString name = QStringLiteral("mirta_%1").arg(m_Store.m_SavepointDepth);
     try {
         m_Store.ExecSavepoint(QStringLiteral("ROLLBACK TO %1").arg(name));
         m_Store.ExecSavepoint(QStringLiteral("RELEASE %1").arg(name));
     } catch (const StoreError&) {
-        // Nothing more can be done in a destructor; SQLite has already rolled back on a hard failure.
+        // Nothing more can be done in a destructor.
     }
 }
 
@@ -434,6 +471,17 @@ void KeyedStore::Transaction::Commit()
 {
     if (m_Done)
         return;
+    if (m_Store.TransactionLost()) {
+        // The writes this was to keep are gone: the caller hears why, not that a savepoint is missing.
+        --m_Store.m_SavepointDepth;
+        m_Done = true;
+        const QString reason = m_Store.m_LostBy.isEmpty()
+                                   ? QStringLiteral("Ошибка базы данных: транзакция отменена, изменения не сохранены.")
+                                   : m_Store.m_LostBy;
+        if (m_Store.m_SavepointDepth == 0)
+            m_Store.m_LostBy.clear();
+        throw StoreError(reason, StoreError::Cause::Database);
+    }
     // Releasing the outermost savepoint commits, which the commit hook notes.
     m_Store.ExecSavepoint(QStringLiteral("RELEASE mirta_%1").arg(m_Store.m_SavepointDepth - 1));
     --m_Store.m_SavepointDepth;

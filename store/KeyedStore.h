@@ -15,7 +15,7 @@ struct TableDef;
 class Statement
 {
 public:
-    Statement(sqlite3_stmt* stmt, sqlite3* db) : m_Stmt(stmt), m_Db(db) {}
+    Statement(sqlite3_stmt* stmt, class KeyedStore* store) : m_Stmt(stmt), m_Store(store) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement();
@@ -33,7 +33,7 @@ public:
 
 private:
     sqlite3_stmt* m_Stmt;
-    sqlite3* m_Db;
+    class KeyedStore* m_Store;
     // The bound texts: SQLite reads them where they are until the statement is reset, instead of copying each.
     std::vector<QByteArray> m_Texts;
 };
@@ -70,7 +70,10 @@ public:
     // Rows changed by the last statement.
     qint64 LastChanges() const;
 
-    // Writes that belong together: nothing is kept unless Commit() is called. Nests.
+    // Writes that belong together: nothing is kept unless Commit() is called. Nests. When a failure makes SQLite
+    // roll the whole transaction back (a full disk, an I/O error), the savepoints are gone with it: the enclosing
+    // transactions end without touching them, and a Commit() of one throws that first failure again, since what it
+    // was to keep is lost.
     class Transaction
     {
     public:
@@ -110,7 +113,12 @@ public:
     }
 
 private:
+    friend class Statement;
     explicit KeyedStore(const QString& fileName);
+    // Throws the failure of a call that returned `rc`, noting it when it ended the transaction.
+    [[noreturn]] void Throw(int rc, const QString& message);
+    // SQLite rolled back the transaction our savepoints were in.
+    bool TransactionLost() const;
     // A connection to `path` with `flags`, its first read done: a file that is no database fails here.
     static std::unique_ptr<KeyedStore> Connect(const QString& fileName, const QByteArray& path, int flags);
     void EnsureSchema();
@@ -124,6 +132,7 @@ private:
     sqlite3* m_Db = nullptr;
     QHash<QString, sqlite3_stmt*> m_Statements;
     int m_SavepointDepth = 0;
+    QString m_LostBy; // the failure that ended the transaction, while savepoints of ours are still open
 
     quint64 m_Clock = 0;
     quint64 m_Epoch = 0;                  // the clock at the last commit, rollback or Exec

@@ -1,6 +1,8 @@
 #include "store/StoreError.h"
 
-StoreError::StoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
+StoreError::StoreError(const QString& message, Cause cause) : std::runtime_error(message.toStdString()), m_Cause(cause)
+{
+}
 
 QString StoreError::Message() const
 {

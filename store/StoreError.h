@@ -7,6 +7,15 @@
 class StoreError : public std::runtime_error
 {
 public:
-    explicit StoreError(const QString& message);
+    // Whether the failure is the record's own (a value no field takes, a duplicate key, a record gone) or the
+    // database's (locked by another program, a full disk, a read-only or damaged file): after the latter, the next
+    // record would fail the same way, so a run over many records stops instead of trying each.
+    enum class Cause { Record, Database };
+
+    explicit StoreError(const QString& message, Cause cause = Cause::Record);
     QString Message() const;
+    bool AboutDatabase() const { return m_Cause == Cause::Database; }
+
+private:
+    Cause m_Cause;
 };

@@ -104,9 +104,10 @@ private:
     std::unique_ptr<TForm2> m_Form;
 };
 
-QString JsonLine(qint64 record, const QStringList& errors)
+QString JsonLine(qint64 record, const QStringList& errors, bool screened)
 {
-    return QStringLiteral("{\"record\": %1, \"errors\": %2}").arg(QString::number(record), JsonStringArray(errors));
+    return QStringLiteral("{\"record\": %1, \"errors\": %2%3}")
+        .arg(QString::number(record), JsonStringArray(errors), UnscreenedJsonField(screened));
 }
 } // namespace
 
@@ -128,7 +129,7 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         Settings settings;
         LoadSettings(settings);
         LoadDocumentCodeLists();
-        LoadWorkingLists(err);
+        const bool screened = LoadWorkingLists(err);
 
         auto file = DbfFile::Open({}, filePath);
         const ImportMapping mapping(*file);
@@ -156,7 +157,7 @@ int CheckCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
             const KeyedStore::Transaction oneRecord(*scratch);
             const QStringList errors = checker.Check(*file, mapping);
             allPassed = allPassed && errors.isEmpty();
-            out << JsonLine(++record, errors) << '\n';
+            out << JsonLine(++record, errors, screened) << '\n';
         }
         out.flush();
         return allPassed ? 0 : 1;

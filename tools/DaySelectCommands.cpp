@@ -279,13 +279,23 @@ int DayCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
         if (processOnlyGiven) {
             day = processOnly;
             qint64 count = -1;
+            bool complete = true;
             for (const LoadedDay& loaded : LoadedDays(*store)) {
-                if (loaded.date == day)
+                if (loaded.date == day) {
                     count = loaded.countDocs;
+                    complete = loaded.complete;
+                }
             }
             if (count < 0) {
                 err << QStringLiteral("День %1 не загружен.").arg(DayText(day)) << '\n';
                 return 2;
+            }
+            if (!complete) {
+                // Processed all the same, as the window does; the marks miss what the interrupted load left out.
+                err << QStringLiteral("День %1 %2: загрузите файл этого дня снова.")
+                           .arg(DayText(day), IncompleteDayText())
+                    << '\n';
+                faults = true;
             }
             ClearDayTotals(*store, day, CurrentProgress());
             process(day, count);

@@ -44,12 +44,13 @@ bool ParseOptions(const QStringList& arguments, Options& options)
     return !options.files.isEmpty();
 }
 
-QString JsonLine(const QString& file, const ImportedRecord& record)
+QString JsonLine(const QString& file, const ImportedRecord& record, bool screened)
 {
     // One pass over the pattern: a "%2" in a file's name stays as it is.
-    return QStringLiteral("{\"file\": %1, \"record\": %2, \"id\": %3, \"errors\": %4}")
+    return QStringLiteral("{\"file\": %1, \"record\": %2, \"id\": %3, \"errors\": %4%5}")
         .arg(JsonString(file), QString::number(record.record),
-             record.imported() ? QString::number(record.id) : QStringLiteral("null"), JsonStringArray(record.errors));
+             record.imported() ? QString::number(record.id) : QStringLiteral("null"), JsonStringArray(record.errors),
+             UnscreenedJsonField(screened));
 }
 } // namespace
 
@@ -71,7 +72,7 @@ int ImportCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
         Settings settings;
         LoadSettings(settings);
         LoadDocumentCodeLists();
-        LoadWorkingLists(err);
+        const bool screened = LoadWorkingLists(err);
         // The database of the settings, as the program opens it, without binding the alias: the tool leaves the
         // officer's registration alone.
         auto store = KeyedStore::Open(DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath()))));
@@ -94,7 +95,7 @@ int ImportCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
             }
             run.onRecord = [&](const ImportedRecord& record, TForm2&) {
                 failed = failed || !record.errors.isEmpty();
-                out << JsonLine(name, record) << '\n';
+                out << JsonLine(name, record, screened) << '\n';
             };
             const ImportRun::FileResult result = run.ImportFile(paths[i]);
             out.flush();
@@ -109,6 +110,13 @@ int ImportCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
                     err << result.detail << '\n';
                 unreadable = true;
                 continue;
+            case ImportRun::FileState::StoreFailed:
+                // The rest would wait on the database and fail the same way; this file and the later ones are kept.
+                err << name << ": " << result.error << '\n';
+                err << QStringLiteral("Импорт остановлен: база данных недоступна для записи. Загружено %1 записей.")
+                           .arg(run.Loaded())
+                    << '\n';
+                return 2;
             case ImportRun::FileState::Done:
             case ImportRun::FileState::Stopped:
                 break;

@@ -40,7 +40,7 @@ bool EnterWorkingFolder(const QString& workdir, QTextStream& err)
     return true;
 }
 
-void LoadWorkingLists(QTextStream& err)
+bool LoadWorkingLists(QTextStream& err)
 {
     try {
         Report(LoadBankDirectoryQuietly(), err);
@@ -48,7 +48,17 @@ void LoadWorkingLists(QTextStream& err)
         err << error.Message() << '\n';
         UpdateShared([](SharedValues& shared) { shared.Sprav.clear(); });
     }
-    Report(LoadTerrorListQuietly(), err);
+    // Only a list the settings name fails to load; without one there is nothing to screen against by choice.
+    const std::optional<LoadFailure> terror = LoadTerrorListQuietly();
+    Report(terror, err);
+    if (terror)
+        err << QStringLiteral("Проверка по списку террористов/экстремистов не выполняется.") << '\n';
+    return !terror;
+}
+
+QString UnscreenedJsonField(bool screened)
+{
+    return screened ? QString() : QStringLiteral(", \"screened\": false");
 }
 
 TodayScope::TodayScope(const QDate& date)

@@ -2,6 +2,7 @@
 
 #include "dayselect/DayLoad.h"
 #include "DayFile.h"
+#include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
 #include "TempWorkDir.h"
 #include "common/Dates.h"
@@ -12,6 +13,7 @@
 #include "store/TableCursor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -316,5 +318,77 @@ TEST_F(DayLoadTest, ClearingADayRemovesItsDocumentsKeysAndMarksAndKeepsItListed)
     EXPECT_EQ(days[0].date, kDay);
     EXPECT_EQ(days[0].countDocs, 0);
     EXPECT_EQ(days[1].countDocs, 1);
+}
+
+// SQLite rolls the whole batch back on a full disk; the load reported the savepoint it could no longer release.
+TEST_F(DayLoadTest, AFailureThatRollsTheBatchBackIsReportedWithItsOwnWords)
+{
+    store->Exec("CREATE TRIGGER full BEFORE INSERT ON keywords_dbt WHEN NEW.Number = '1500' "
+                "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
+    std::vector<DayDocument> documents;
+    for (int i = 1; i <= 2500; ++i)
+        documents.push_back({kDay, QStringLiteral("A-%1").arg(i), QStringLiteral("счет %1").arg(i)});
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("database or disk is full");
+        EXPECT_EQ(Load(documents).state, DayLoad::State::Failed);
+        EXPECT_FALSE(dialogs.Boxes().front().text.contains("savepoint")) << dialogs.Boxes().front().text.toStdString();
+    }
+    EXPECT_EQ(Count(kOpersTable), 1000);
+    EXPECT_FALSE(LoadedDays(*store).front().complete);
+
+    store->Exec("DROP TRIGGER full");
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Загружено 1500 новых операций.");
+    EXPECT_EQ(DayLoad(*store).LoadFile(work.File("day.dbf"), progress).state, DayLoad::State::Loaded);
+    EXPECT_EQ(Count(kOpersTable), 2500);
+    EXPECT_TRUE(LoadedDays(*store).front().complete);
+    EXPECT_EQ(LoadedDays(*store).front().countDocs, 2500);
+}
+
+// The disk filling up in the middle of a day: SQLite rolls the whole batch back, and the load used to report the
+// savepoint it could no longer release instead of the disk, leaving the day listed as whole with no count.
+TEST_F(DayLoadTest, AFullDiskIsReportedAsSuchTheDayShowsIncompleteAndTheRerunMakesItWhole)
+{
+    std::vector<DayDocument> documents;
+    for (int i = 1; i <= 6000; ++i)
+        documents.push_back(
+            {kDay, QStringLiteral("A-%1").arg(i),
+             QStringLiteral("оплата по счету N %1 от 12.03.2026 за товар, в т.ч. НДС 20%, ").arg(i).repeated(3)});
+    WriteDayFile(work.File("day.dbf"), documents);
+    const qint64 before = QFileInfo(work.File("mirta.db")).size();
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Загружено");
+        DayLoad::Result result;
+        {
+            // Room for a batch or two of the day's documents, not for all.
+            const FileSizeLimit full(before + 2 * 1024 * 1024);
+            ASSERT_TRUE(full.Lowered());
+            result = DayLoad(*store).LoadFile(work.File("day.dbf"), progress);
+        }
+        EXPECT_EQ(result.state, DayLoad::State::Failed);
+        const QString shown = dialogs.Boxes().front().text;
+        EXPECT_FALSE(shown.contains("savepoint")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("disk")) << shown.toStdString();
+        EXPECT_TRUE(QFile::exists(work.File("day.dbf")));
+    }
+    const qint64 committed = Count(kOpersTable);
+    EXPECT_GT(committed, 0);
+    EXPECT_LT(committed, 6000);
+    EXPECT_EQ(Count(kKeywordsTable), committed);
+    QList<LoadedDay> days = LoadedDays(*store);
+    ASSERT_EQ(days.size(), 1);
+    EXPECT_FALSE(days[0].complete);
+
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Загружено %1 новых операций.").arg(6000 - committed));
+    EXPECT_EQ(DayLoad(*store).LoadFile(work.File("day.dbf"), progress).state, DayLoad::State::Loaded);
+    EXPECT_EQ(Count(kOpersTable), 6000);
+    EXPECT_EQ(Count(kKeywordsTable), 6000);
+    days = LoadedDays(*store);
+    ASSERT_EQ(days.size(), 1);
+    EXPECT_TRUE(days[0].complete);
+    EXPECT_EQ(days[0].countDocs, 6000);
 }
 } // namespace

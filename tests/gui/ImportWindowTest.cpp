@@ -75,6 +75,31 @@ TEST_F(ImportWindowTest, SeveralFilesWithOneThatIsNoDbf)
     EXPECT_TRUE(form.findChild<QAction*>("OnImport")->isEnabled());
 }
 
+// Another program holds the database: the import stops at the first record with the store's message instead of
+// waiting out every record and asking whether to go on; the files stay.
+TEST_F(ImportWindowTest, ALockedDatabaseStopsTheImportWithTheStoresMessage)
+{
+    const QString first = File("first.dbf", {{"A", false}, {"B", false}});
+    const QString second = File("second.dbf", {{"C", false}});
+    ScriptedDialogs dialogs;
+    TForm1 form(*store);
+    form.show();
+    auto other = KeyedStore::Open(work.File("mirta.db"));
+    other->Exec("BEGIN EXCLUSIVE");
+    dialogs.ExpectOpenFiles({first, second})
+        .ExpectMessage("database is locked")
+        .ExpectMessage("Импорт был прерван. Загружено 0 записей.");
+    form.findChild<QAction*>("OnImport")->trigger();
+    other->Exec("ROLLBACK");
+
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(dialogs.Boxes().at(0).icon, MsgIcon::Error);
+    EXPECT_EQ(form.Model()->rowCount(), 0);
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_TRUE(form.findChild<QAction*>("OnImport")->isEnabled());
+}
+
 TEST_F(ImportWindowTest, StopInTheEditorEndsTheImportWithTheCountSoFar)
 {
     const QString path = File("day.dbf", {{"A", false}, {"B", true}, {"C", false}});

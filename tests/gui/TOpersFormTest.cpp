@@ -12,6 +12,7 @@
 #include "app/TSrch.h"
 #include "common/IniFile.h"
 #include "common/Progress.h"
+#include "dayselect/DayDocuments.h"
 #include "dayselect/DayLoad.h"
 #include "dayselect/DayTables.h"
 #include "dayselect/OperationsList.h"
@@ -278,6 +279,33 @@ TEST_F(TOpersFormTest, LoadsADayFileAndClearsTheDay)
     EXPECT_EQ(form.Model()->rowCount(), 0);
     EXPECT_EQ(form.SelectedDay(), kDay.addDays(5));
     EXPECT_EQ(form.findChild<QTableWidget*>("tbDates")->rowCount(), 2);
+}
+
+// A load killed or failed midway leaves its day started and its file not gone through: the list says so until the
+// file is loaded again.
+TEST_F(TOpersFormTest, ADayWhoseLoadStoppedMidwayIsMarkedUntilItsFileIsLoadedAgain)
+{
+    LoadDay({{kDay, "A-1", "счет 1"}});
+    AddLoadedDay(*store, kDay.addDays(1)); // where a load stops once it has begun the day
+
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    form.show();
+    auto* days = form.findChild<QTableWidget*>("tbDates");
+    ASSERT_EQ(days->rowCount(), 2);
+    EXPECT_EQ(days->item(0, 0)->text(), "02.03.2026");
+    EXPECT_EQ(days->item(1, 0)->text(), "03.03.2026 — не загружен полностью");
+    EXPECT_TRUE(days->item(1, 0)->toolTip().contains("Загрузите файл этого дня снова."));
+    EXPECT_EQ(form.SelectedDay(), kDay.addDays(1));
+
+    WriteDayFile(work.File("again.dbf"), {{kDay.addDays(1), "B-1", "счет 2"}});
+    dialogs.ExpectOpenFiles({work.File("again.dbf")});
+    dialogs.ExpectMessage("Загружено 1 новых операций.");
+    QTest::mouseClick(form.findChild<QPushButton*>("LoadFromABS"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Done());
+    ASSERT_EQ(days->rowCount(), 2);
+    EXPECT_EQ(days->item(1, 0)->text(), "03.03.2026");
+    EXPECT_TRUE(days->item(1, 0)->toolTip().isEmpty());
 }
 
 TEST_F(TOpersFormTest, ProcessesALoadedDayAndProcessesItAgainFromNothing)

@@ -82,4 +82,41 @@ TEST_F(PrintCommandTest, RegisterFromAnotherFolderAndTheFaultsThatStopIt)
     EXPECT_TRUE(missing.err.contains(QStringLiteral("Reestr.html"))) << missing.err.toStdString();
     EXPECT_FALSE(QFile::exists(work.File("none.pdf"))) << "nothing written for a missing template";
 }
+
+// Templates that crashed the tool (a section nested 100,000 deep overflowed the template library's stack) or kept it
+// busy for hours (rows inside rows, a thousand deep over three messages): refused before the library reads them.
+TEST_F(PrintCommandTest, TemplatesThatWouldCrashOrHangTheLibraryAreRefusedWithTheirLine)
+{
+    const qint64 a = Stored("6001", QDate(2026, 3, 2));
+    const qint64 b = Stored("5003", QDate(2026, 3, 3));
+    const qint64 c = Stored("7001", QDate(2026, 3, 4));
+    const QString ids = QStringLiteral("%1,%2,%3").arg(a).arg(b).arg(c);
+    const struct
+    {
+        const char* name;
+        QString text;
+        const char* where;
+    } cases[] = {
+        {"deep",
+         "<html>\n" + QStringLiteral("{{#BAND}}").repeated(100000) + QStringLiteral("{{/BAND}}").repeated(100000),
+         "Reestr.html, строка 2: разделы вложены глубже"},
+        {"rows in rows",
+         "<html>\n" + QStringLiteral("{{#ROWS}}").repeated(1000) + "{{VO}}"
+             + QStringLiteral("{{/ROWS}}").repeated(1000),
+         "Reestr.html, строка 2: раздел строк"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        work.Write("Reestr.html", each.text);
+        QProcess process;
+        process.setWorkingDirectory(work.Path());
+        process.start(QStringLiteral(MIRTA_TOOL), {"print", "reestr", "--ids", ids, "--pdf", "none.pdf"});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString::fromUtf8(each.where))) << err.left(300).toStdString();
+        EXPECT_FALSE(QFile::exists(work.File("none.pdf")));
+    }
+}
 } // namespace

@@ -500,6 +500,41 @@ TEST_F(TableCursorTest, TransactionKeepsAMessageWithItsParticipantsTogether)
     }
 }
 
+// A full disk or an I/O error makes SQLite roll the whole transaction back, savepoints and all: the commit of the
+// enclosing transaction reports that first failure, not the savepoint it no longer finds, and the connection goes on.
+TEST_F(TableCursorTest, AFailureThatRollsTheWholeTransactionBackIsWhatTheCommitReports)
+{
+    store->Exec("CREATE TRIGGER full BEFORE INSERT ON mirta_dbt WHEN NEW.NUMB_P = 2 "
+                "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
+    const QDate day(2026, 3, 2);
+    {
+        KeyedStore::Transaction batch(*store);
+        Add({{day, 1, 1}});
+        EXPECT_THROW(
+            {
+                KeyedStore::Transaction one(*store);
+                Add({{day, 1, 2}});
+                one.Commit();
+            },
+            StoreError);
+        try {
+            batch.Commit();
+            ADD_FAILURE() << "the commit of writes that are gone succeeded";
+        } catch (const StoreError& error) {
+            EXPECT_TRUE(error.Message().contains("database or disk is full")) << error.Message().toStdString();
+            EXPECT_FALSE(error.Message().contains("savepoint")) << error.Message().toStdString();
+            EXPECT_TRUE(error.AboutDatabase());
+        }
+    }
+    EXPECT_EQ(TableCursor(*store, kMessageTable).RecordCount(), 0);
+    {
+        KeyedStore::Transaction next(*store);
+        Add({{day, 1, 3}});
+        next.Commit();
+    }
+    EXPECT_EQ(TableCursor(*store, kMessageTable).RecordCount(), 1);
+}
+
 // A cursor keeps the record it read or wrote in a transaction instead of reading it again; whatever may have
 // changed the record since must make it read again, or an edit would write old values back.
 TEST_F(TableCursorTest, AKeptRecordIsReadAgainAfterAnythingThatMayHaveChangedIt)

@@ -66,6 +66,35 @@ TEST_F(CheckCommandTest, OneLinePerRecordWithTheErrorsInOrder)
     EXPECT_EQ(Check(file, work.Path()).code, 0);
 }
 
+// A terrorist list that is no list: nothing is screened, which the window says in a box; the tool says it on stderr
+// and in every record's line, for the check and for the import alike.
+TEST_F(CheckCommandTest, ATerroristListThatIsNoListIsSaidToBeOffOnStderrAndInEveryLine)
+{
+    work.Write(QStringLiteral("list.dbf"), QStringLiteral("root:x:0:0:root:/root:/bin/bash\n"));
+    {
+        IniFile ini(work.File(QStringLiteral("Mirta.ini")));
+        ini.WriteString(QStringLiteral("Otbor"), QStringLiteral("TerrorFile"), work.File(QStringLiteral("list.dbf")));
+        ini.Save();
+    }
+    const QString file = work.File(QStringLiteral("operations.dbf"));
+    WriteRecords(file, {BaseRecord(), BaseRecord()});
+    const QString off = QStringLiteral("Проверка по списку террористов/экстремистов не выполняется.");
+
+    const ToolRun run = Check(file, work.Path());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(off)) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("{\"record\": 1, \"errors\": [], \"screened\": false}\n"
+                                      "{\"record\": 2, \"errors\": [], \"screened\": false}\n"));
+
+    const ToolRun imported = Tool({QStringLiteral("import"), file, QStringLiteral("--workdir"), work.Path()});
+    EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.contains(off)) << imported.err.toStdString();
+    const QStringList lines = imported.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << imported.out.toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith(QStringLiteral("\"errors\": [], \"screened\": false}"))) << line.toStdString();
+}
+
 TEST_F(CheckCommandTest, AValueThatFitsNoFieldIsThatRecordsError)
 {
     const auto good = BaseRecord();

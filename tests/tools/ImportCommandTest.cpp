@@ -252,6 +252,35 @@ TEST_F(ImportCommandTest, AKilledImportLeavesOnlyWholeMessages)
     for (int n = 0; n < 5; ++n)
         EXPECT_EQ(Count(*store, QStringLiteral("SELECT COUNT(*) FROM u%1_dbt").arg(n)), messages);
 }
+
+// Another program holds the database: the import no longer waits out the busy time on every record and fails each,
+// but stops at the first with the store's message, keeps the file, and what was imported before stays whole.
+TEST_F(ImportCommandTest, ALockedDatabaseStopsTheImportAtTheFirstRecordAndKeepsTheFile)
+{
+    const QString first = work.File(QStringLiteral("first.dbf"));
+    WriteExchangeRecords(first, {BaseRecord()});
+    ASSERT_EQ(Import({first}).code, 0);
+    const QString file = work.File(QStringLiteral("operations.dbf"));
+    const QString later = work.File(QStringLiteral("later.dbf"));
+    WriteExchangeRecords(file, std::vector<Record>(3, BaseRecord()));
+    WriteExchangeRecords(later, {BaseRecord()});
+
+    auto other = Database();
+    other->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    const ToolRun run = Import({file, later});
+    other->Exec(QStringLiteral("ROLLBACK"));
+    other.reset();
+
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, QString()) << "no record was gone through";
+    EXPECT_TRUE(run.err.contains(QStringLiteral("%1: Ошибка базы данных: database is locked").arg(file)))
+        << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(later));
+    auto store = Database();
+    EXPECT_EQ(Count(*store, QStringLiteral("SELECT COUNT(*) FROM mirta_dbt")), 1);
+    EXPECT_EQ(BrokenMessages(*store), 0);
+}
 } // namespace
 
 namespace {
