@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <array>
@@ -91,9 +90,11 @@ public:
             QFile::remove(m_Path);
             return;
         }
-        QSaveFile file(m_Path);
-        if (file.open(QIODevice::WriteOnly) && file.write(m_Bytes) == m_Bytes.size())
-            file.commit();
+        try {
+            IniFile::ReplaceWhole(m_Path, m_Bytes);
+        } catch (const IniError&) {
+            // The file keeps the whole copy the failed step wrote; the failure the officer is told of stands.
+        }
     }
 
 private:

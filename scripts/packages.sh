@@ -11,6 +11,7 @@ PACKAGES=(
     python3-dbfread python3-openpyxl poppler-utils
     fonts-dejavu-core
     arj
+    strace
 )
 missing() {
     local package

@@ -6,6 +6,7 @@
 #include "directories/OrganisationListTable.h"
 #include "reports/ExcelColumns.h"
 #include "store/MessageTables.h"
+#include "store/NewYearPending.h"
 
 int TableDef::FieldIndex(const QString& fieldName) const
 {
@@ -31,6 +32,8 @@ const std::vector<TableDef>& AllTables()
         for (TableDef& def : RuleTableDefs())
             all.push_back(std::move(def));
         for (TableDef& def : ExcelColumnTableDefs())
+            all.push_back(std::move(def));
+        for (TableDef& def : NewYearPending::TableDefs())
             all.push_back(std::move(def));
         return all;
     }();
