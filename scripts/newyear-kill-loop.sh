@@ -60,7 +60,7 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     kill -s "$signal" "$pid" 2>/dev/null || true
     status=0
-    wait "$pid" || status=$?
+    wait "$pid" 2>/dev/null || status=$?
     if [ "$status" -eq 0 ]; then finished_first=$((finished_first + 1)); else killed=$((killed + 1)); fi
 
     added=""
@@ -82,9 +82,9 @@ EOF
         1:*) refused=$((refused + 1)) ;;
     esac
 
-    verdict=$(python3 - "$work" "$messages" "$added" "$rerun" "$status" <<'EOF'
+    verdict=$(python3 - "$work" "$messages" "$added" "$rerun" <<'EOF'
 import collections, configparser, glob, os, sqlite3, sys
-work, count, added, rerun, first = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+work, count, added, rerun = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 problems = []
 def texts(path, table="mirta_dbt"):
     if not os.path.exists(path):
