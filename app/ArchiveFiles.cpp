@@ -155,12 +155,12 @@ ArchiveFiles::YearMoved ArchiveFiles::MoveYear(KeyedStore& store, const QString&
                                  .arg(Native(path), error.Message()));
         }
     };
-    const qint64 before = existingMessages();
-    if (before >= 0 && !replace) {
-        moved.refused =
-            QStringLiteral("Файл %1 уже есть (в нем %2 сообщений) и не будет заменен.").arg(Native(path)).arg(before);
+    if (QFileInfo::exists(path) && !replace) {
+        moved.refused = QStringLiteral("Файл %1 уже есть и не будет заменен.").arg(Native(path));
         return moved;
     }
+    // A file there that is not an archive of ours is refused before anything is written.
+    existingMessages();
 
     // Recorded before the temporary file exists, so that whatever stops this run, the next one knows what to undo.
     const QString temporaryName = OwnTemporaryFile::NewName(path);
