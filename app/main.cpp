@@ -1,3 +1,4 @@
+#include "app/ArchiveFiles.h"
 #include "app/QtTranslations.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
@@ -36,6 +37,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<KeyedStore> store;
     if (!RunGuarded([&] { store = OpenDatabase(); }))
         return 1;
+    // A new year a killed run left half-done is finished (or undone) before the register shows the table.
+    RunGuarded([&] { ArchiveFiles::ResumeNewYearAtStart(*store); });
 
     // The message rules look countries, territories and banks up in the directories of this database.
     InstallMessageLookups(DirectoryLookups(*store));

@@ -1,7 +1,8 @@
 #include "common/IniFile.h"
 
+#include "common/OwnTemporaryFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 IniFile::IniFile(const QString& path) : m_Path(path)
 {
@@ -145,9 +146,16 @@ void IniFile::Save() const
         for (const Line& line : section.lines)
             text += (line.key.isEmpty() ? line.raw : line.key + u'=' + line.value) + u'\n';
     }
-    QSaveFile file(m_Path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw IniError(QStringLiteral("Не удалось записать файл %1. Проверьте права на запись и свободное место на "
-                                      "диске.")
-                           .arg(m_Path));
+    ReplaceWhole(m_Path, text.toUtf8());
+}
+
+void IniFile::ReplaceWhole(const QString& path, const QByteArray& bytes)
+{
+    // What a run killed half-way through its save left beside the file.
+    OwnTemporaryFile::RemoveLeftovers(path);
+    OwnTemporaryFile file(path);
+    if (!file.Create() || !file.WriteAll(bytes) || !file.SyncAndClose() || !file.RenameOver())
+        throw IniError(file.Reason()
+                       + QStringLiteral(". Проверьте права на запись и свободное место на диске; файл остался "
+                                        "прежним."));
 }

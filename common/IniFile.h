@@ -37,19 +37,22 @@ public:
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
 
-    // Throws IniError with a message naming the file when it cannot be written.
+    // Throws IniError with a message naming the file when it cannot be written; the file on disk is then as it was.
     void Save() const;
+    // Puts `bytes` in the place of the file at `path` the way Save does: a complete, synced copy renamed over it,
+    // with the file's permissions, or an IniError and the old file untouched.
+    static void ReplaceWhole(const QString& path, const QByteArray& bytes);
 
 private:
     struct Line
     {
-        QString key;   // empty for a line that is not a key (comment, blank, garbage)
+        QString key; // empty for a line that is not a key (comment, blank, garbage)
         QString value;
-        QString raw;   // the line as read, for lines that are not keys
+        QString raw; // the line as read, for lines that are not keys
     };
     struct Section
     {
-        QString name;  // empty for lines before the first section header
+        QString name; // empty for lines before the first section header
         std::vector<Line> lines;
     };
 

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <array>
@@ -62,8 +61,12 @@ public:
     {
         if (!m_Existed)
             return !QFile::exists(m_Path) || QFile::remove(m_Path);
-        QSaveFile file(m_Path);
-        return file.open(QIODevice::WriteOnly) && file.write(m_Bytes) == m_Bytes.size() && file.commit();
+        try {
+            IniFile::ReplaceWhole(m_Path, m_Bytes);
+        } catch (const IniError&) {
+            return false;
+        }
+        return true;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "exchange/ExportPending.h"
 #include "reports/ExcelColumns.h"
 #include "store/MessageTables.h"
+#include "store/NewYearPending.h"
 
 int TableDef::FieldIndex(const QString& fieldName) const
 {
@@ -34,6 +35,8 @@ const std::vector<TableDef>& AllTables()
         for (TableDef& def : ExcelColumnTableDefs())
             all.push_back(std::move(def));
         for (TableDef& def : ExportPendingTableDefs())
+            all.push_back(std::move(def));
+        for (TableDef& def : NewYearPending::TableDefs())
             all.push_back(std::move(def));
         return all;
     }();

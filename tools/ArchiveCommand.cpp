@@ -14,17 +14,20 @@
 #include <QTextStream>
 
 namespace {
-const char* const kUsage = "Usage: mirta-tool archive new-year OUT.dbt [--workdir DIR]\n"
+const char* const kUsage = "Usage: mirta-tool archive new-year OUT.dbt [--replace] [--workdir DIR]\n"
                            "       mirta-tool archive check FILE.dbt\n";
 
 int NewYearCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     QString target;
     QString workdir;
+    bool replace = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--workdir") && i + 1 < arguments.size()) {
             workdir = arguments[++i];
+        } else if (argument == QLatin1String("--replace")) {
+            replace = true;
         } else if (argument.startsWith(u'-') || !target.isEmpty()) {
             err << kUsage;
             return 2;
@@ -42,12 +45,26 @@ int NewYearCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
         return 2;
     try {
         auto store = KeyedStore::Open(DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath()))));
-        const ArchiveFiles::YearMoved moved = ArchiveFiles::MoveYear(*store, target);
-        out << QStringLiteral("{\"archive\": %1, \"messages\": %2, \"emptied\": %3}")
-                   .arg(JsonString(target), QString::number(moved.messages),
-                        moved.emptied ? QStringLiteral("true") : QStringLiteral("false"))
+        const ArchiveFiles::YearMoved moved = ArchiveFiles::MoveYear(*store, target, replace);
+        if (!moved.refused.isEmpty()) {
+            err << moved.refused
+                << (replace ? QString()
+                            : QStringLiteral(" Чтобы заменить его архивом не меньшего числа сообщений, "
+                                             "укажите --replace."))
+                << '\n';
+            return 1;
+        }
+        out << QStringLiteral("{\"archive\": %1, \"messages\": %2, \"emptied\": %3%4}")
+                   .arg(JsonString(moved.target), QString::number(moved.messages),
+                        moved.emptied ? QStringLiteral("true") : QStringLiteral("false"),
+                        moved.resumed ? QStringLiteral(", \"resumed\": true") : QString())
             << '\n';
         out.flush();
+        if (moved.resumed)
+            err << QStringLiteral("Завершен прерванный перенос сообщений в архивный файл %1; новый перенос не "
+                                  "начинался.")
+                       .arg(moved.target)
+                << '\n';
         if (!moved.emptied) {
             err << moved.emptyError << '\n';
             return 1;

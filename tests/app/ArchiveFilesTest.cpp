@@ -4,9 +4,11 @@
 #include "ScriptedDialogs.h"
 #include "TempWorkDir.h"
 #include "common/IniFile.h"
+#include "common/OwnTemporaryFile.h"
 #include "store/KeyedStore.h"
 #include "store/MessageArchive.h"
 #include "store/MessageTables.h"
+#include "store/NewYearPending.h"
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
 
@@ -146,15 +148,19 @@ TEST_F(ArchiveFilesTest, AnArchiveThatCannotBeWrittenLeavesTableNumberingAndTarg
     const std::vector<Case> cases = {
         {"missing folder", work.File("gone/2026.dbt"), [] { return std::shared_ptr<void>(); }},
         {"the working database itself", work.File("mirta.db"), [] { return std::shared_ptr<void>(); }},
-        {"read-only folder", work.File("arh/old.dbt"),
+        {"read-only folder", work.File("arh/2026.dbt"),
          [this] { return std::static_pointer_cast<void>(std::make_shared<ReadOnlyFolder>(work.File("arh"))); }},
-        {"disk full", work.File("arh/old.dbt"),
+        {"disk full", work.File("arh/2026.dbt"),
          [] { return std::static_pointer_cast<void>(std::make_shared<FileSizeLimit>(64 * 1024)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedDialogs dialogs;
-        dialogs.ExpectMessage(kAskNewYear, Answer::Yes).ExpectSaveFile(c.target).ExpectMessage(kNotCopied);
+        dialogs.ExpectMessage(kAskNewYear, Answer::Yes).ExpectSaveFile(c.target);
+        // The working database is a file that is there: even a Yes to replacing it does not let it be written.
+        if (QFileInfo::exists(c.target))
+            dialogs.ExpectMessage(QStringLiteral("уже есть. Заменить"), Answer::Yes);
+        dialogs.ExpectMessage(kNotCopied);
         {
             const std::shared_ptr<void> held = c.arrange();
             if (QString::fromLatin1(c.what) == "read-only folder"
@@ -270,6 +276,149 @@ TEST_F(ArchiveFilesTest, AFileThatIsNotAnArchiveOfOursIsRefusedAndNothingIsAttac
     EXPECT_EQ(ArchiveFiles::OpenArchive(*store), good);
     EXPECT_EQ(TableCursor(*store, MessageArchive::MessageTable()).RecordCount(), 200);
     MessageArchive::Detach(*store);
+}
+
+TEST_F(ArchiveFilesTest, AnExistingFileIsReplacedOnlyOnYesAndNeverByFewerMessages)
+{
+    AddMessages(3);
+    const QString archive = work.File("2026.dbt");
+    ASSERT_EQ(ArchiveFiles::MoveYear(*store, archive).messages, 3);
+    AddMessages(2);
+    work.Write("notes.dbt", "not an archive");
+    const QString kReplace = QStringLiteral("уже есть. Заменить его новым архивом?");
+    struct Case
+    {
+        const char* what;
+        QString target;
+        Answer answer;
+        const char* refusal; // nullptr: declined, nothing shown after
+    };
+    const std::vector<Case> cases = {
+        {"declined", archive, Answer::No, nullptr},
+        {"cancelled", archive, Answer::Cancel, nullptr},
+        {"fewer messages", archive, Answer::Yes, "а в новом архиве только 2"},
+        {"not an archive", work.File("notes.dbt"), Answer::Yes, "не является архивом сообщений"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage(kAskNewYear, Answer::Yes).ExpectSaveFile(c.target).ExpectMessage(kReplace, c.answer);
+        if (c.refusal)
+            dialogs.ExpectMessage(QString::fromUtf8(c.refusal));
+        EXPECT_FALSE(ArchiveFiles::NewYear(*messages));
+        EXPECT_TRUE(dialogs.Done());
+        // "Нет" is what a stray Enter answers.
+        EXPECT_TRUE(dialogs.Boxes()[1].buttons & BtnDefaultNo);
+        EXPECT_EQ(MessageArchive::Check(archive), 3);
+        EXPECT_EQ(work.Read("notes.dbt"), "not an archive");
+        EXPECT_EQ(WorkingCount(), 2);
+        EXPECT_EQ(Ini("NUMB_P"), 1);
+        EXPECT_FALSE(NewYearPending::Find(*store).has_value());
+    }
+    // As many messages as the archive holds replace it on Yes.
+    AddMessages(1);
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(kAskNewYear, Answer::Yes)
+        .ExpectSaveFile(archive)
+        .ExpectMessage(kReplace, Answer::Yes)
+        .ExpectMessage(kMoved);
+    EXPECT_TRUE(ArchiveFiles::NewYear(*messages));
+    EXPECT_EQ(MessageArchive::Check(archive), 3);
+    EXPECT_EQ(WorkingCount(), 0);
+    EXPECT_EQ(Files(work.Path()).filter("2026.dbt"), QStringList{"2026.dbt"});
+}
+
+// The states a kill leaves, made by hand: the record of the new year, its temporary file, the archive in place.
+TEST_F(ArchiveFilesTest, AnInterruptedNewYearIsFinishedOrUndoneAndNeverDoneTwice)
+{
+    const QString archive = work.File("2026.dbt");
+    struct Case
+    {
+        const char* what;
+        bool written;   // the record knows the count (the temporary file was complete)
+        bool temporary; // the temporary file is still there (not renamed)
+        bool inPlace;   // the archive is at its name
+        bool finished;  // what the resumption must do
+    };
+    const std::vector<Case> cases = {
+        {"killed before the temporary file", false, false, false, false},
+        {"killed while writing it", false, true, false, false},
+        {"killed before the rename", true, true, false, false},
+        {"killed after the rename", true, false, true, true},
+        {"the archive gone since", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->Exec("DELETE FROM mirta_dbt");
+        QFile::remove(archive);
+        work.Write("Mirta.ini", "[Prop]\nNUMB_P=58\n");
+        AddMessages(4);
+        // The archive as the killed run wrote it.
+        {
+            OwnTemporaryFile file(work.File("whole.dbt"));
+            ASSERT_TRUE(file.Create());
+            const MessageArchive::Written written = MessageArchive::WriteInto(*store, file);
+            ASSERT_TRUE(file.RenameOver());
+            const QString temporary = OwnTemporaryFile::NewName(archive);
+            const qint64 id = NewYearPending::Begin(*store, archive, temporary);
+            if (c.written) {
+                ASSERT_TRUE(NewYearPending::Written(*store, id, written.messages, written.lastId));
+            }
+            if (c.temporary)
+                ASSERT_TRUE(QFile::rename(work.File("whole.dbt"), temporary));
+            else if (c.inPlace)
+                ASSERT_TRUE(QFile::rename(work.File("whole.dbt"), archive));
+            else
+                QFile::remove(work.File("whole.dbt"));
+        }
+        AddMessages(1); // the new year's first message, added before the resumption
+        ScriptedDialogs dialogs;
+        if (c.finished)
+            dialogs.ExpectMessage("Прерванный перенос сообщений в архивный файл");
+        ArchiveFiles::ResumeNewYearAtStart(*store);
+        EXPECT_TRUE(dialogs.Done());
+        EXPECT_FALSE(NewYearPending::Find(*store).has_value());
+        EXPECT_EQ(WorkingCount(), c.finished ? 1 : 5);
+        EXPECT_EQ(Ini("NUMB_P"), c.finished ? 1 : 58);
+        if (c.inPlace) {
+            EXPECT_EQ(MessageArchive::Check(archive), 4);
+        }
+        QStringList left = Files(work.Path()).filter("dbt");
+        EXPECT_EQ(left, c.inPlace ? QStringList{"2026.dbt"} : QStringList{});
+        // A second start finds nothing to do, and a new year then refuses to write over the year.
+        ArchiveFiles::ResumeNewYear(*store);
+        EXPECT_EQ(WorkingCount(), c.finished ? 1 : 5);
+        if (c.inPlace) {
+            EXPECT_FALSE(ArchiveFiles::MoveYear(*store, archive, true).refused.isEmpty());
+        }
+    }
+}
+
+TEST_F(ArchiveFilesTest, AStartRemovesTemporaryFilesOfKilledCopiesButNotOthers)
+{
+    work.Write("mirtaarh.dbt.~mirta.Ab12Cd", "half a copy");
+    work.Write("mirtaarh.dbt.~mirta.Ab12Cd-journal", "its journal");
+    work.Write("mirtaarh.dbt.old", "the officer's");
+    // One that a live run holds stays.
+    OwnTemporaryFile held(work.File("mirtaarh.dbt"));
+    ASSERT_TRUE(held.Create());
+    ArchiveFiles::ResumeNewYear(*store);
+    QStringList left = Files(work.Path()).filter("mirtaarh");
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"mirtaarh.dbt.old", QFileInfo(held.Path()).fileName()}));
+}
+
+TEST_F(ArchiveFilesTest, ARunThatFindsAnotherOneWritingTheArchiveLeavesItAlone)
+{
+    AddMessages(2);
+    const QString archive = work.File("2026.dbt");
+    OwnTemporaryFile other(archive);
+    ASSERT_TRUE(other.Create());
+    NewYearPending::Begin(*store, archive, other.Path());
+    EXPECT_THROW(ArchiveFiles::MoveYear(*store, work.File("2027.dbt")), StoreError);
+    EXPECT_TRUE(QFile::exists(other.Path()));
+    EXPECT_TRUE(NewYearPending::Find(*store).has_value());
+    EXPECT_EQ(WorkingCount(), 2);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "tools/ExportCommand.h"
 #include "ExchangeRecords.h"
+#include "FileSizeLimit.h"
 #include "TempWorkDir.h"
 #include "ToolRun.h"
 #include "app/Settings.h"
@@ -201,6 +202,40 @@ TEST_F(ExportCommandTest, RoundTripThroughReadersControlAndImport)
     EXPECT_EQ(QFileInfo(FileOf(again)).fileName(), QStringLiteral("25999010.011"));
     EXPECT_EQ(Bytes(FileOf(again)), Bytes(file));
     EXPECT_EQ(second.Get(QStringLiteral("NUMB_P")), "1"); // nothing needed a number
+}
+
+// A full disk that stops the counters: the export fails, "Mirta.ini" is as it was and no file is put in place.
+TEST_F(ExportCommandTest, AFullDiskForTheCountersFailsTheExportAndKeepsTheSettings)
+{
+    Folder folder;
+    Import(folder, {BaseRecord(), BaseRecord()});
+    qint64 largest = 0;
+    for (const QFileInfo& info : QDir(folder.Path()).entryInfoList(QDir::Files | QDir::Hidden))
+        largest = std::max(largest, info.size());
+    // Larger than anything else the export writes, so that the lowered limit stops the settings alone.
+    const qint64 room = largest + 256 * 1024;
+    QFile file(folder.File(QStringLiteral("Mirta.ini")));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    for (qint64 size = file.size(); size < room + 64 * 1024; size = file.size())
+        file.write("; notes of the officer, kept as they are\n");
+    file.close();
+    const QByteArray before = Bytes(folder.File(QStringLiteral("Mirta.ini")));
+
+    ToolRun run{};
+    {
+        FileSizeLimit limit(room);
+        ASSERT_TRUE(limit.Lowered());
+        run = Export(folder, {QStringLiteral("--unsent")});
+    }
+    EXPECT_NE(run.code, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Mirta.ini"))) << run.err.toStdString();
+    EXPECT_TRUE(Bytes(folder.File(QStringLiteral("Mirta.ini"))) == before);
+    EXPECT_EQ(QDir(folder.File(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+    // Nothing was marked: the next export, with room, sends both under the first number.
+    const ToolRun again = Export(folder, {QStringLiteral("--unsent")});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("\"records\": 2"))) << again.out.toStdString();
+    EXPECT_EQ(folder.Get(QStringLiteral("NUMB_P")), "3");
 }
 
 // Where the register would ask, the command refuses with the question; what it cannot run on is exit 2.
