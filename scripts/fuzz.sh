@@ -24,7 +24,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DMIRTA_FUZZ=ON -DMIRTA_TESTS=OFF -DMIRTA_BENCH=OFF "${launcher[@]}" >/dev/null ||
     exit 2
 nice cmake --build "$build" --target "${targets[@]/%/_fuzz}" || exit 2
@@ -41,11 +41,11 @@ for target in "${targets[@]}"; do
     echo "== $target: ${seconds} s, log $log"
     if "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$top/fuzz/seeds/$target" >"$log" 2>&1; then
-        grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$log" | sed 's/^/   /' || true
+        grep -a -E '^stat::number_of_executed_units|^stat::new_units_added' "$log" | sed 's/^/   /' || true
     else
         status=1
-        grep -E 'ERROR: |runtime error|invariant broken|Test unit written to|SUMMARY' "$log" | head -8 | sed 's/^/   /'
-        echo "   FINDING in $target: $(grep -o 'Test unit written to .*' "$log" | tail -1 | cut -d' ' -f5-)"
+        grep -a -E 'ERROR: |runtime error|invariant broken|Test unit written to|SUMMARY' "$log" | grep -a -v 'ERROR: Template' | head -8 | sed 's/^/   /'
+        echo "   FINDING in $target: $(grep -a -o 'Test unit written to .*' "$log" | tail -1 | cut -d' ' -f5-)"
     fi
 done
 exit "$status"
