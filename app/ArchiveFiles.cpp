@@ -222,6 +222,8 @@ bool ArchiveFiles::NewYear(TableCursor& messages)
     request.folder = WorkingFile(QStringLiteral(".\\") + proposed + QStringLiteral(".dbt"));
     request.filter = QStringLiteral("dbt файл (*.dbt *.DBT);;Все файлы (*)");
     request.defaultSuffix = QStringLiteral("dbt");
+    // An existing archive is asked about below, with the answer that keeps it first.
+    request.confirmOverwrite = false;
     QString target = Ui().SaveFile(request);
     if (target.isEmpty())
         return false;

@@ -27,7 +27,8 @@ struct FileRequest
     QString folder; // where the chooser starts
     QString filter; // "Описание (*.dbf);;Все файлы (*)"
     bool multiple = false;
-    QString defaultSuffix; // a saved name typed without one gets it ("dbt")
+    QString defaultSuffix;        // a saved name typed without one gets it ("dbt")
+    bool confirmOverwrite = true; // false where the caller asks its own question about an existing file
 };
 
 // Every message box, question, input box and file chooser of the program goes through this service, so that the

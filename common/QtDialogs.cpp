@@ -78,13 +78,16 @@ QStringList QtDialogs::OpenFiles(const FileRequest& request)
 
 QString QtDialogs::SaveFile(const FileRequest& request)
 {
+    const QFileDialog::Options options =
+        request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
     if (request.defaultSuffix.isEmpty())
-        return QFileDialog::getSaveFileName(Owner(), request.title, request.folder, request.filter);
+        return QFileDialog::getSaveFileName(Owner(), request.title, request.folder, request.filter, nullptr, options);
     // The static chooser cannot add a suffix; this one does, before it asks about overwriting.
     QFileDialog dialog(Owner(), request.title, request.folder, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setOptions(dialog.options() | options);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();

@@ -349,8 +349,59 @@ QString SqlColumnDecl(const FieldDef& field)
     return QStringLiteral("TEXT");
 }
 
+namespace {
+// The names of the indexes EnsureTable makes for `def`: one per key order ending in ID, and the unique ones.
+QStringList IndexNamesOf(const TableDef& def)
+{
+    QStringList names;
+    for (const KeyOrderDef& order : def.keyOrders) {
+        QStringList columns = SplitKeyFields(order.fields);
+        if (columns.isEmpty()
+            || (columns.size() == 1 && columns[0].compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0))
+            continue;
+        if (columns.last().compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+            columns.append(QStringLiteral("ID"));
+        names.append(IndexName(def.name, columns));
+        if (order.unique)
+            names.append(IndexName(def.name, SplitKeyFields(order.fields)) + QLatin1String("__unique"));
+    }
+    return names;
+}
+} // namespace
+
+bool KeyedStore::SchemaComplete()
+{
+    QSet<QString> indexes;
+    {
+        Statement list = Prepare(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'index'"));
+        while (list.Step())
+            indexes.insert(list.ColumnText(0).toUpper());
+    }
+    for (const TableDef& def : AllTables()) {
+        QSet<QString> existing;
+        Statement info = Prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
+        info.BindText(1, def.name);
+        info.BindText(2, QStringLiteral("main"));
+        while (info.Step())
+            existing.insert(info.ColumnText(0).toUpper());
+        for (const FieldDef& field : def.fields) {
+            if (!existing.contains(field.name.toUpper()))
+                return false;
+        }
+        for (const QString& index : IndexNamesOf(def)) {
+            if (!indexes.contains(index.toUpper()))
+                return false;
+        }
+    }
+    return true;
+}
+
 void KeyedStore::EnsureSchema()
 {
+    // A database that has everything is opened without the write lock, so that opening never waits on (or fails
+    // for) another program's long write.
+    if (SchemaComplete())
+        return;
     // The write lock first, then the look at what is there: of programs opening a new database (or one a later
     // version adds to) at once, the others wait for the first to finish. Read first, a write would find the file
     // changed since and fail at once instead of waiting.

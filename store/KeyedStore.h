@@ -122,6 +122,7 @@ private:
     // A connection to `path` with `flags`, its first read done: a file that is no database fails here.
     static std::unique_ptr<KeyedStore> Connect(const QString& fileName, const QByteArray& path, int flags);
     void EnsureSchema();
+    bool SchemaComplete();
     // Runs a savepoint statement; unlike Exec it leaves the stamps alone (what rolls back says so itself).
     void ExecSavepoint(const QString& sql);
     // Every stamp taken so far stops being current.

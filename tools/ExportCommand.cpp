@@ -1,5 +1,6 @@
 #include "tools/ExportCommand.h"
 
+#include "app/ArchiveFiles.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/Dialogs.h"
@@ -72,7 +73,8 @@ bool ParseOptions(const QStringList& arguments, Options& options)
 class StderrDialogs final : public Dialogs
 {
 public:
-    StderrDialogs(QTextStream& err, QStringList yes) : m_Err(err), m_Yes(std::move(yes)), m_Previous(InstallDialogs(this))
+    StderrDialogs(QTextStream& err, QStringList yes)
+        : m_Err(err), m_Yes(std::move(yes)), m_Previous(InstallDialogs(this))
     {
     }
     ~StderrDialogs() override { InstallDialogs(m_Previous); }
@@ -144,13 +146,25 @@ int ExportCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
     if (!EnterWorkingFolder(options.workdir, err))
         return 2;
 
-    const StderrDialogs dialogs(err, options.sign ? QStringList{QStringLiteral("Подпись"),
-                                                                QStringLiteral("Подпись архивного файла")}
-                                                  : QStringList{});
+    const StderrDialogs dialogs(
+        err, options.sign ? QStringList{QStringLiteral("Подпись"), QStringLiteral("Подпись архивного файла")}
+                          : QStringList{});
     try {
+        auto store = KeyedStore::Open(DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath()))));
+        // A new year cut short resets the numbering when it is finished: finished first, the messages exported now
+        // keep the numbers they get.
+        const ArchiveFiles::Resumed year = ArchiveFiles::ResumeNewYear(*store);
+        if (year.outcome == ArchiveFiles::Resumed::Outcome::InProgress) {
+            err << QStringLiteral("Перенос сообщений в архивный файл %1 идет в другой программе; выгрузка не "
+                                  "начиналась.")
+                       .arg(year.target)
+                << '\n';
+            return 2;
+        }
+        if (year.outcome == ArchiveFiles::Resumed::Outcome::Finished)
+            err << QStringLiteral("Завершен прерванный перенос сообщений в архивный файл %1.").arg(year.target) << '\n';
         Settings settings;
         LoadSettings(settings);
-        auto store = KeyedStore::Open(DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath()))));
         // The refusal file composes its client's addresses with the names of the country and the region.
         const MessageLookups previous = InstallMessageLookups(DirectoryLookups(*store));
         struct Restore

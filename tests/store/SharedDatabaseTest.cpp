@@ -1,4 +1,5 @@
 #include "TempWorkDir.h"
+#include "common/OwnTemporaryFile.h"
 #include "dayselect/RuleTable.h"
 #include "store/KeyedStore.h"
 #include "store/MessageArchive.h"
@@ -107,7 +108,12 @@ TEST(DescriptionLocks, ConnectionsOfOneProcessWorkTogether)
     EXPECT_EQ(Count(*reader, QString::fromLatin1(kMessageTable)), 1);
     std::unique_ptr<KeyedStore> a = KeyedStore::Open(database);
     const QString archive = work.File(QStringLiteral("2025.dbt"));
-    ASSERT_EQ(MessageArchive::Write(*a, archive), 1);
+    {
+        OwnTemporaryFile file(archive);
+        ASSERT_TRUE(file.Create());
+        ASSERT_EQ(MessageArchive::WriteInto(*a, file).messages, 1);
+        ASSERT_TRUE(file.RenameOver());
+    }
     const QString copy = work.File(QStringLiteral("mirtaarh.dbt"));
     MessageArchive::ReplaceFile(archive, copy);
     std::unique_ptr<KeyedStore> b = KeyedStore::Open(database);

@@ -10,13 +10,16 @@
 #include "app/Settings.h"
 #include "common/Clock.h"
 #include "common/IniFile.h"
+#include "common/OwnTemporaryFile.h"
 #include "common/Paths.h"
 #include "control/AccountKeyLibrary.h"
 #include "exchange/ExportPending.h"
 #include "exchange/ExportTemplates.h"
 #include "exchange/dbf/DbfFile.h"
 #include "store/KeyedStore.h"
+#include "store/MessageArchive.h"
 #include "store/MessageTables.h"
+#include "store/NewYearPending.h"
 #include "store/TableCursor.h"
 
 #include <QDir>
@@ -239,6 +242,38 @@ TEST_F(ExportCommandTest, AFullDiskForTheCountersFailsTheExportAndKeepsTheSettin
 }
 
 // Where the register would ask, the command refuses with the question; what it cannot run on is exit 2.
+// A new year killed once its archive was in place resets the numbering when it is finished: the export finishes it
+// first, so that the year's messages are not sent again and the new ones keep the numbers they get.
+TEST_F(ExportCommandTest, AnInterruptedNewYearIsFinishedBeforeTheExportNumbers)
+{
+    Folder folder;
+    Import(folder, {BaseRecord(), BaseRecord()});
+    folder.Set(QStringLiteral("NUMB_P"), QStringLiteral("40"));
+    const QString archive = folder.File(QStringLiteral("2026.dbt"));
+    {
+        auto store = KeyedStore::Open(folder.File(QStringLiteral("mirta.db")));
+        OwnTemporaryFile file(archive);
+        ASSERT_TRUE(file.Create());
+        const qint64 id = NewYearPending::Begin(*store, archive, file.Path());
+        const MessageArchive::Written written = MessageArchive::WriteInto(*store, file);
+        ASSERT_TRUE(NewYearPending::Written(*store, id, written.messages, written.lastId));
+        ASSERT_TRUE(file.RenameOver());
+        // Killed here: the archive in place, the table not yet emptied, the numbering not yet reset.
+    }
+    Import(folder, {BaseRecord()});
+
+    const ToolRun exported = Export(folder, {QStringLiteral("--unsent")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("Завершен прерванный перенос"))) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.contains(QStringLiteral("\"records\": 1,"))) << exported.out.toStdString();
+    EXPECT_EQ(folder.Get(QStringLiteral("NUMB_P")), "2");
+    EXPECT_EQ(MessageArchive::Check(archive), 2);
+    auto store = KeyedStore::Open(folder.File(QStringLiteral("mirta.db")));
+    TableCursor messages(*store, kMessageTable);
+    EXPECT_EQ(messages.RecordCount(), 1);
+    EXPECT_FALSE(NewYearPending::Find(*store).has_value());
+}
+
 TEST_F(ExportCommandTest, RefusesWhereTheRegisterWouldAskAndNamesWhatIsMissing)
 {
     Folder folder;
