@@ -224,7 +224,7 @@ namespace {
 // waits of 5 ms, so that a test knows when the connection is waiting for another's lock.
 struct BusyWatch
 {
-    explicit BusyWatch(KeyedStore& store, int tries) : tries(tries)
+    explicit BusyWatch(KeyedStore& store, int limit) : tries(limit)
     {
         sqlite3_busy_handler(store.Handle(), &BusyWatch::Wait, this);
     }
