@@ -491,7 +491,12 @@ void KeyedStore::Detach(const QString& schema)
 
 KeyedStore::Transaction::Transaction(KeyedStore& store) : m_Store(store)
 {
-    m_Store.ExecSavepoint(QStringLiteral("SAVEPOINT mirta_%1").arg(m_Store.m_SavepointDepth));
+    // The outermost level takes the write lock at its start, waiting out the busy time for another program's. Begun
+    // deferred, a transaction that reads before it writes would hold a snapshot that another program's commit makes
+    // stale, and SQLite refuses that snapshot the write lock at once: no wait can help it then.
+    m_Store.ExecSavepoint(m_Store.m_SavepointDepth == 0
+                              ? QStringLiteral("BEGIN IMMEDIATE")
+                              : QStringLiteral("SAVEPOINT mirta_%1").arg(m_Store.m_SavepointDepth));
     ++m_Store.m_SavepointDepth;
 }
 
@@ -509,10 +514,14 @@ KeyedStore::Transaction::~Transaction()
             m_Store.m_LostBy.clear();
         return;
     }
-    const QString name = QStringLiteral("mirta_%1").arg(m_Store.m_SavepointDepth);
     try {
-        m_Store.ExecSavepoint(QStringLiteral("ROLLBACK TO %1").arg(name));
-        m_Store.ExecSavepoint(QStringLiteral("RELEASE %1").arg(name));
+        if (m_Store.m_SavepointDepth == 0) {
+            m_Store.ExecSavepoint(QStringLiteral("ROLLBACK"));
+        } else {
+            const QString name = QStringLiteral("mirta_%1").arg(m_Store.m_SavepointDepth);
+            m_Store.ExecSavepoint(QStringLiteral("ROLLBACK TO %1").arg(name));
+            m_Store.ExecSavepoint(QStringLiteral("RELEASE %1").arg(name));
+        }
     } catch (const StoreError&) {
         // Nothing more can be done in a destructor.
     }
@@ -533,8 +542,15 @@ void KeyedStore::Transaction::Commit()
             m_Store.m_LostBy.clear();
         throw StoreError(reason, StoreError::Cause::Database);
     }
-    // Releasing the outermost savepoint commits, which the commit hook notes.
-    m_Store.ExecSavepoint(QStringLiteral("RELEASE mirta_%1").arg(m_Store.m_SavepointDepth - 1));
+    const int level = m_Store.m_SavepointDepth - 1;
+    if (level == 0) {
+        // A failed commit leaves the transaction open (or lost), for the destructor to end.
+        m_Store.ExecSavepoint(QStringLiteral("COMMIT"));
+        // Records read under the write lock were current only while it was held, written or not.
+        m_Store.Invalidate();
+    } else {
+        m_Store.ExecSavepoint(QStringLiteral("RELEASE mirta_%1").arg(level));
+    }
     --m_Store.m_SavepointDepth;
     m_Done = true;
 }

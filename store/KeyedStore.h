@@ -70,10 +70,10 @@ public:
     // Rows changed by the last statement.
     qint64 LastChanges() const;
 
-    // Writes that belong together: nothing is kept unless Commit() is called. Nests. When a failure makes SQLite
-    // roll the whole transaction back (a full disk, an I/O error), the savepoints are gone with it: the enclosing
-    // transactions end without touching them, and a Commit() of one throws that first failure again, since what it
-    // was to keep is lost.
+    // Writes that belong together: nothing is kept unless Commit() is called. The outermost holds the write lock
+    // throughout; nested ones are savepoints inside it. When a failure makes SQLite roll the whole transaction back
+    // (a full disk, an I/O error), the savepoints are gone with it: the enclosing ones end without touching them, and
+    // a Commit() of one throws that first failure again, since what it was to keep is lost.
     class Transaction
     {
     public:
@@ -100,7 +100,7 @@ public:
     [[noreturn]] void Fail(const QString& context) const;
 
     // What lets a cursor keep a record it has read or written instead of reading it again. A stamp taken while
-    // this connection holds the write lock (in a transaction that has written) stays current until a row of the
+    // this connection holds the write lock (in a Transaction, from its start) stays current until a row of the
     // record's table changes, a savepoint is rolled back, the transaction ends or Exec runs a statement; no other
     // connection can write meanwhile. Outside a write transaction Stamp() is 0, which is never current. Rows
     // changed by statements from Prepare are seen; anything else that changes data goes through Exec.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -221,5 +222,184 @@ TEST(DescriptionLocks, RefusedWhereTheSystemHasNone)
     EXPECT_TRUE(errors.contains(QStringLiteral("не поддерживает блокировки"))) << errors.toStdString();
     EXPECT_TRUE(errors.contains(work.File(QStringLiteral("mirta.db")))) << errors.toStdString();
     EXPECT_FALSE(QFile::exists(work.File(QStringLiteral("mirta.db"))));
+}
+} // namespace
+
+namespace {
+// Stands in for a connection's busy time: counts how often it found the database locked and gives up after `tries`
+// waits of 5 ms, so that a test knows when the connection is waiting for another's lock.
+struct BusyWatch
+{
+    explicit BusyWatch(KeyedStore& store, int limit) : tries(limit)
+    {
+        sqlite3_busy_handler(store.Handle(), &BusyWatch::Wait, this);
+    }
+    static int Wait(void* self, int count)
+    {
+        auto* watch = static_cast<BusyWatch*>(self);
+        ++watch->waits;
+        if (count >= watch->tries)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 1;
+    }
+    int tries;
+    std::atomic<int> waits{0};
+};
+
+std::vector<qint64> Numbers(KeyedStore& store)
+{
+    std::vector<qint64> numbers;
+    Statement select = store.Prepare(QStringLiteral("SELECT NUMB_P FROM %1 ORDER BY NUMB_P").arg(kMessageTable));
+    while (select.Step())
+        numbers.push_back(select.ColumnInt(0));
+    return numbers;
+}
+
+// A writer that reads before it writes (a rule import, a message save) while another program commits in between:
+// its write must wait for the other one or come first, never find its snapshot stale and fail at once.
+TEST(SharedDatabase, AWriterThatReadsFirstKeepsItsWriteWhenAnotherCommitsMeanwhile)
+{
+    TempWorkDir work;
+    const QString database = work.File(QStringLiteral("mirta.db"));
+    const QString messages = QString::fromLatin1(kMessageTable);
+    auto a = KeyedStore::Open(database);
+    auto b = KeyedStore::Open(database);
+    BusyWatch bWaits(*b, 2000);
+    QString aFailure;
+    QString bFailure;
+    {
+        KeyedStore::Transaction transaction(*a);
+        EXPECT_EQ(Count(*a, messages), 0);
+        std::atomic<bool> bDone{false};
+        std::thread other([&] {
+            try {
+                AddMessage(*b, messages, 2);
+            } catch (const StoreError& error) {
+                bFailure = error.Message();
+            }
+            bDone = true;
+        });
+        // B commits at once unless A holds the write lock already; then it waits for A.
+        while (!bDone && bWaits.waits == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        try {
+            AddMessage(*a, messages, 1);
+            transaction.Commit();
+        } catch (const StoreError& error) {
+            aFailure = error.Message();
+        }
+        other.join();
+    }
+    EXPECT_EQ(aFailure.toStdString(), "");
+    EXPECT_EQ(bFailure.toStdString(), "");
+    EXPECT_EQ(Numbers(*a), (std::vector<qint64>{1, 2}));
+}
+
+// A transaction waits for another program's write lock as long as the busy time lasts: it gets the lock when the
+// other lets go in time, and the honest "locked" error when it does not, after which the connection works on.
+TEST(SharedDatabase, ATransactionWaitsForAnotherWriterThenSaysItIsLocked)
+{
+    struct Case
+    {
+        const char* name;
+        int tries;        // the waiting transaction's busy time, in waits of 5 ms
+        bool letGoInTime; // the holder commits once the other has begun to wait
+    };
+    const Case cases[] = {
+        {"let go within the busy time", 2000, true},
+        {"held longer than the busy time", 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkDir work;
+        const QString database = work.File(QStringLiteral("mirta.db"));
+        const QString messages = QString::fromLatin1(kMessageTable);
+        auto holder = KeyedStore::Open(database);
+        auto waiter = KeyedStore::Open(database);
+        BusyWatch waits(*waiter, c.tries);
+        auto held = std::make_unique<KeyedStore::Transaction>(*holder);
+        AddMessage(*holder, messages, 1);
+        QString failure;
+        bool failedOnDatabase = false;
+        std::atomic<bool> done{false};
+        std::thread writing([&] {
+            try {
+                KeyedStore::Transaction transaction(*waiter);
+                EXPECT_EQ(Count(*waiter, messages), c.letGoInTime ? 1 : 0);
+                AddMessage(*waiter, messages, 2);
+                transaction.Commit();
+            } catch (const StoreError& error) {
+                failure = error.Message();
+                failedOnDatabase = error.AboutDatabase();
+            }
+            done = true;
+        });
+        if (c.letGoInTime) {
+            while (!done && waits.waits == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            held->Commit();
+            held.reset();
+        }
+        writing.join();
+        if (held) {
+            held->Commit();
+            held.reset();
+        }
+        if (c.letGoInTime) {
+            EXPECT_EQ(failure.toStdString(), "");
+            EXPECT_EQ(Numbers(*waiter), (std::vector<qint64>{1, 2}));
+        } else {
+            EXPECT_TRUE(failure.contains(QLatin1String("database is locked"))) << failure.toStdString();
+            EXPECT_TRUE(failedOnDatabase);
+            EXPECT_EQ(Numbers(*waiter), (std::vector<qint64>{1}));
+            // Nothing of the refused transaction stays open on the connection.
+            KeyedStore::Transaction next(*waiter);
+            AddMessage(*waiter, messages, 3);
+            next.Commit();
+            EXPECT_EQ(Numbers(*holder), (std::vector<qint64>{1, 3}));
+        }
+    }
+}
+
+// The transactions nested in the outermost one are savepoints inside its write lock: each rolls back alone, what it
+// keeps goes with the outermost one, and another connection sees nothing before the outermost commit.
+TEST(SharedDatabase, NestedTransactionsRollBackAloneInsideTheOutermost)
+{
+    TempWorkDir work;
+    const QString database = work.File(QStringLiteral("mirta.db"));
+    const QString messages = QString::fromLatin1(kMessageTable);
+    auto store = KeyedStore::Open(database);
+    auto reader = KeyedStore::OpenReadOnly(database, {});
+    {
+        KeyedStore::Transaction outer(*store);
+        AddMessage(*store, messages, 1);
+        {
+            KeyedStore::Transaction abandoned(*store);
+            AddMessage(*store, messages, 2);
+        }
+        {
+            KeyedStore::Transaction kept(*store);
+            AddMessage(*store, messages, 3);
+            {
+                KeyedStore::Transaction innermost(*store);
+                AddMessage(*store, messages, 4);
+            }
+            kept.Commit();
+        }
+        EXPECT_EQ(Numbers(*store), (std::vector<qint64>{1, 3}));
+        EXPECT_EQ(Numbers(*reader), std::vector<qint64>());
+        outer.Commit();
+    }
+    EXPECT_EQ(Numbers(*reader), (std::vector<qint64>{1, 3}));
+    {
+        KeyedStore::Transaction outer(*store);
+        AddMessage(*store, messages, 5);
+        KeyedStore::Transaction inner(*store);
+        AddMessage(*store, messages, 6);
+        inner.Commit();
+    }
+    EXPECT_EQ(Numbers(*store), (std::vector<qint64>{1, 3}));
+    EXPECT_EQ(Numbers(*reader), (std::vector<qint64>{1, 3}));
 }
 } // namespace
