@@ -369,7 +369,8 @@ void TOpersForm::RefreshDays(const QDate& select)
             item->setData(Qt::UserRole, days[row].date);
             if (!days[row].complete) {
                 // A load stopped midway: the day's marks would miss documents until its file is loaded again.
-                item->setText(DayText(days[row].date) + QStringLiteral(" — ") + IncompleteDayText());
+                // The column is narrow: the date stays whole on its line, the word under it, the reason in the tip.
+                item->setText(DayText(days[row].date) + QStringLiteral("\n(неполный)"));
                 item->setForeground(QColor(Qt::darkRed));
                 item->setToolTip(QStringLiteral("День %1 %2: загрузка его файла прервалась. Загрузите файл этого дня "
                                                 "снова.")

@@ -294,9 +294,10 @@ TEST_F(TOpersFormTest, ADayWhoseLoadStoppedMidwayIsMarkedUntilItsFileIsLoadedAga
     auto* days = form.findChild<QTableWidget*>("tbDates");
     ASSERT_EQ(days->rowCount(), 2);
     EXPECT_EQ(days->item(0, 0)->text(), "02.03.2026");
-    EXPECT_EQ(days->item(1, 0)->text(), "03.03.2026 — не загружен полностью");
+    EXPECT_EQ(days->item(1, 0)->text(), "03.03.2026\n(неполный)");
     EXPECT_TRUE(days->item(1, 0)->toolTip().contains("Загрузите файл этого дня снова."));
     EXPECT_EQ(form.SelectedDay(), kDay.addDays(1));
+    SaveShot(&form, QStringLiteral("TOpersForm_incomplete_day"));
 
     WriteDayFile(work.File("again.dbf"), {{kDay.addDays(1), "B-1", "счет 2"}});
     dialogs.ExpectOpenFiles({work.File("again.dbf")});
