@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/TableDictionary.h"
+#include "store/ExportPendingTable.h"
 
 #include <QString>
 #include <vector>
@@ -31,7 +31,3 @@ struct ExportPending
     // The series' counters into "Mirta.ini". Throws IniError when it cannot be saved.
     void SaveCounters() const;
 };
-
-inline constexpr const char* kExportPendingTable = "exportpending_dbt";
-
-std::vector<TableDef> ExportPendingTableDefs();

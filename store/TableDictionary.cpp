@@ -4,8 +4,8 @@
 #include "dayselect/RuleTable.h"
 #include "directories/CodeDirectoryTables.h"
 #include "directories/OrganisationListTable.h"
-#include "exchange/ExportPending.h"
 #include "reports/ExcelColumns.h"
+#include "store/ExportPendingTable.h"
 #include "store/MessageTables.h"
 #include "store/NewYearPending.h"
 
