@@ -210,10 +210,9 @@ ArchiveFiles::YearMoved ArchiveFiles::MoveYear(KeyedStore& store, const QString&
 
 bool ArchiveFiles::NewYear(TableCursor& messages)
 {
-    if (Ui().Message(QStringLiteral("Happy New Year!"),
-                     QStringLiteral("Начинать новый год и соответственно новую нумерацию в новой базе?"),
-                     MsgIcon::Question, BtnYesNoCancel)
-        != Answer::Yes)
+    // "Да" empties the register: a stray Enter answers "Нет".
+    if (!Ui().AskYesDefaultNo(QStringLiteral("Happy New Year!"),
+                              QStringLiteral("Начинать новый год и соответственно новую нумерацию в новой базе?")))
         return false;
     const QString proposed = ProposedName(messages);
 

@@ -266,6 +266,11 @@ QWidget* TForm1::BuildFilter()
     m_RecordCount = new QLabel(group);
     m_RecordCount->setObjectName(QStringLiteral("RecordCount"));
     layout->addWidget(m_RecordCount);
+    // Wired here, not where the start applies the stored filter: a start that stops early (a code list it cannot
+    // read) still leaves a filter that works. Until the register is open the handler does nothing.
+    connect(m_DateFilterOn, &QCheckBox::toggled, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
+    connect(DateFilter, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
+    connect(m_NumFile, &QSpinBox::valueChanged, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
     return group;
 }
 
@@ -405,9 +410,6 @@ void TForm1::FormShow()
         const QSignalBlocker blockCheck(m_DateFilterOn);
         m_DateFilterOn->setChecked(true);
     }
-    connect(m_DateFilterOn, &QCheckBox::toggled, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
-    connect(DateFilter, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
-    connect(m_NumFile, &QSpinBox::valueChanged, this, [this] { RunGuarded([this] { OnChangeFilter(); }); });
     OnChangeFilter();
 
     // The arrow keys move through the messages from the start, not through the filter's date.

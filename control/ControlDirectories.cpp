@@ -43,11 +43,8 @@ std::shared_ptr<const ControlDirectories> ControlDirectories::Open(KeyedStore& s
 {
     std::shared_ptr<ControlDirectories> directories(new ControlDirectories);
     directories->m_Operations = CodesOfFile(QStringLiteral("oper.txt"));
-    try {
-        directories->m_Territories = CodesOfFile(QStringLiteral("okato.txt"));
-    } catch (const DirectoryFileError&) {
-        // No territory is known; the address checks report every region code.
-    }
+    // Without the territories every region code would read as wrong: the run stops with the file's error instead.
+    directories->m_Territories = CodesOfFile(QStringLiteral("okato.txt"));
     directories->ReadStore(store);
     directories->m_Banks = std::move(banks);
     directories->m_Terror = std::move(terror);

@@ -16,9 +16,9 @@ class TerrorList;
 class ControlDirectories
 {
 public:
-    // Throws DirectoryFileError when "oper.txt" cannot be read: the control cannot run without it. A missing
-    // "okato.txt" leaves no territory known. A list whose path setting is empty counts as not loaded; a list that
-    // is still loading is waited for, so that a run never reads one half-filled.
+    // Throws DirectoryFileError when "oper.txt" or "okato.txt" cannot be read: the control cannot run without them.
+    // A list whose path setting is empty counts as not loaded; a list that is still loading is waited for, so that
+    // a run never reads one half-filled.
     static std::shared_ptr<const ControlDirectories> Open(KeyedStore& store);
     // The lists given (for tests and tools that load them themselves); nullptr counts as not loaded.
     static std::shared_ptr<const ControlDirectories>

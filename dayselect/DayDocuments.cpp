@@ -151,7 +151,7 @@ void ClearDayTotals(KeyedStore& store, const QDate& day, Progress& progress)
 
 bool ClearDay(KeyedStore& store, const QDate& day, Progress& progress)
 {
-    if (!Ui().AskYes(
+    if (!Ui().AskYesDefaultNo(
             QStringLiteral("Удаление загруженных документов"),
             QStringLiteral("Вы действительно хотите очистить %1 от загруженных документов?").arg(DayText(day))))
         return false;

@@ -107,13 +107,14 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     const QDate day = result.day;
 
     if (!HasIdentifier(absIdOf()) && HasDayDocuments(m_Store, day)) {
+        // "Да" deletes the documents loaded before: a stray Enter keeps them.
         const Answer answer = Ui().Message(
             QStringLiteral("Уже есть документы"),
             QStringLiteral("Документы за эту дату (%1) уже были загружены а программу. Удалить загруженные ранее "
                            "документы? Если загружаемый файл содержит и загружанные ранее документы, тогда нажмите "
                            "\"Да\", если файл содержит только новые документы, тогда \"Нет\".")
                 .arg(DayText(day)),
-            MsgIcon::Question, BtnYesNoCancel);
+            MsgIcon::Question, BtnYesNoCancel | BtnDefaultNo);
         if (answer == Answer::Cancel) {
             file->Close();
             result.state = State::Cancelled;

@@ -143,8 +143,8 @@ void TRulesForm::OnDelRule()
     if (id == 0)
         return;
     const int row = m_List->currentRow();
-    if (!Ui().AskYes(QStringLiteral("Удаление"),
-                     QStringLiteral("Удалить правило %1 ?").arg(m_List->currentItem()->text())))
+    if (!Ui().AskYesDefaultNo(QStringLiteral("Удаление"),
+                              QStringLiteral("Удалить правило %1 ?").arg(m_List->currentItem()->text())))
         return;
     DeleteRule(m_Store, id);
     Reload(row);

@@ -131,7 +131,8 @@ public:
 
     // The control of the message. Not interactive: passes only when no check fails, and shows nothing.
     // Interactive: passes at once without errors; otherwise shows the error list and passes when the officer
-    // saves anyway; a stop confirmed there sets StopFlag. Throws DirectoryFileError when "oper.txt" cannot be read.
+    // saves anyway; a stop confirmed there sets StopFlag. Throws DirectoryFileError when "oper.txt" or
+    // "okato.txt" cannot be read.
     bool CheckMessage(bool interactive);
     // The texts of the last control run, in the order of the checks.
     const QStringList& ControlErrors() const { return m_ControlErrors; }

@@ -57,9 +57,9 @@ MessageForm::MessageForm(TForm2& form)
     Put(QStringLiteral("VO"), text("m_VO"));
     Put(QStringLiteral("DOP_VO"), text("m_DOP_V"));
     Put(QStringLiteral("PRIZ_6001"), text("m_PRIZ6001"));
-    // A precious-metal operation shows its metal code in place of the currency.
-    Put(QStringLiteral("CURREN"),
-        form.Field(QStringLiteral("m_MetalCode")).visible ? text("m_MetalCode") : text("m_CodeVal"));
+    // The first code field holds the metal code of a precious-metal operation (its currency sits beside it), else
+    // the currency: either way it is the code the form names.
+    Put(QStringLiteral("CURREN"), text("m_CodeVal"));
     Put(QStringLiteral("SUME"), text("m_SumRub"));
     Put(QStringLiteral("SUM"), text("m_SumVal"));
     Put(QStringLiteral("NUM_PAY_D"), text("NUM_PAY_D"));

@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "common/Dates.h"
 #include "common/IniFile.h"
+#include "common/Text.h"
 #include "store/MessageTables.h"
 #include "store/TableCursor.h"
 
@@ -188,6 +189,19 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, c
     const QString idu3 = QStringLiteral("IDU3");
     const QString sume = QStringLiteral("SUME");
     const QString rows = QStringLiteral("ROWS");
+    const QString ownBik = ini.ReadString(QStringLiteral("Prop"), QStringLiteral("BIC"), QString());
+    const QString branch = QStringLiteral("BRANCH");
+    const QString branchBik = QStringLiteral("BIK_SS");
+    struct Side
+    {
+        QString client; // B_PAYER or B_RECIP
+        QString type;
+        QString account;
+        QString bik;
+    };
+    const std::array<Side, 2> sideFields{
+        Side{QStringLiteral("B_PAYER"), QStringLiteral("TU0"), QStringLiteral("ACC_B0"), QStringLiteral("BIK_B0")},
+        Side{QStringLiteral("B_RECIP"), QStringLiteral("TU3"), QStringLiteral("ACC_B3"), QStringLiteral("BIK_B3")}};
     double total = 0;
     for (const qint64 id : ids) {
         if (!messages.GotoBookmark(id))
@@ -212,6 +226,23 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, c
             case Source::Fixed:
                 row.Set(column.name, column.value);
                 break;
+            }
+        }
+        const std::array<bool, 2> found{payer, recipient};
+        for (size_t i = 0; i < sideFields.size(); ++i) {
+            const Side& side = sideFields[i];
+            // The bank's own clients are served by the bank itself: the editor leaves their bank's BIK empty, so
+            // the row names the bank as the printed message form does (the reporting branch's when it reports for
+            // a branch).
+            if (found[i] && ZeroToEmpty(row.Value(side.bik)).isEmpty() && sides[i]->Field(side.type).AsInteger() != 0
+                && messages.Field(side.client).AsString() != QLatin1String("0")) {
+                const bool ofBranch = !ZeroToEmpty(messages.Field(branch).AsString()).isEmpty();
+                row.Set(side.bik, ofBranch ? messages.Field(branchBik).AsString() : ownBik);
+            }
+            // The template shows a label only with its value, through the section of the value's name.
+            for (const QString& name : {side.account, side.bik}) {
+                if (!ZeroToEmpty(row.Value(name)).isEmpty())
+                    row.ShowSection(name);
             }
         }
         total += messages.Field(sume).AsFloat();

@@ -114,6 +114,8 @@ TEST_F(ArchiveFilesTest, DeclinedOrCancelledNewYearChangesNothing)
     EXPECT_FALSE(ArchiveFiles::NewYear(*messages));
     EXPECT_EQ(WorkingCount(), 2);
     EXPECT_EQ(Ini("NUMB_P"), 58);
+    // The question empties the register on "Да": "Нет" is what a stray Enter answers.
+    EXPECT_TRUE(dialogs.Boxes()[0].buttons & BtnDefaultNo);
 }
 
 TEST_F(ArchiveFilesTest, AFailedEmptyingIsReportedAndTheNumberingStillRestarts)

@@ -189,7 +189,7 @@ TEST_F(DayLoadTest, FileWithoutIdentifiersForALoadedDayAsks)
             dialogs.ExpectMessage("Загружено 2 новых операций.");
         const DayLoad::Result result = Load(day);
         EXPECT_EQ(dialogs.Boxes().front().caption, "Уже есть документы");
-        EXPECT_EQ(dialogs.Boxes().front().buttons & BtnYesNoCancel, unsigned(BtnYesNoCancel));
+        EXPECT_EQ(dialogs.Boxes().front().buttons, unsigned(BtnYesNoCancel | BtnDefaultNo));
         EXPECT_EQ(Count(kOpersTable), c.documents);
         EXPECT_EQ(Count(kKeywordsTable), c.documents);
         EXPECT_EQ(Count(kOpersItTable), c.marks);
@@ -295,6 +295,7 @@ TEST_F(DayLoadTest, ClearingADayRemovesItsDocumentsKeysAndMarksAndKeepsItListed)
         dialogs.ExpectMessage(question, Answer::No);
         EXPECT_FALSE(ClearDay(*store, kDay, progress));
         EXPECT_EQ(dialogs.Boxes().front().caption, "Удаление загруженных документов");
+        EXPECT_TRUE(dialogs.Boxes().front().buttons & BtnDefaultNo);
         EXPECT_EQ(Count(kOpersTable), 4);
     }
     progress.phases.clear();

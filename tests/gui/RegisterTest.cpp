@@ -16,8 +16,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -115,8 +115,12 @@ TEST(RegisterOrders, ColumnClicksChooseTheKeyOrder)
 TEST_F(RegisterTest, GridShowsEveryColumnAndReadsRowsLazily)
 {
     for (int i = 0; i < 600; ++i) // more than two blocks of rows
-        Add({{"DATE_P", day.addDays(i % 3)}, {"NUMB_P", i}, {"VO", i % 7 ? "6001" : "0000"}, {"STATUS", i % 5},
-             {"SUME", 1234.5}, {"DATA", day}});
+        Add({{"DATE_P", day.addDays(i % 3)},
+             {"NUMB_P", i},
+             {"VO", i % 7 ? "6001" : "0000"},
+             {"STATUS", i % 5},
+             {"SUME", 1234.5},
+             {"DATA", day}});
     ScriptedDialogs dialogs;
     TForm1 form(*store);
     form.show();
@@ -129,7 +133,8 @@ TEST_F(RegisterTest, GridShowsEveryColumnAndReadsRowsLazily)
     QStringList titles;
     for (int c = 0; c < model->columnCount(); ++c)
         titles.append(model->headerData(c, Qt::Horizontal).toString());
-    EXPECT_EQ(titles.mid(0, 8), (QStringList{"Стат", "Номер", "Т", "Оп.", "Дата", "Признак сделки", "Отправка", "Вал."}));
+    EXPECT_EQ(titles.mid(0, 8),
+              (QStringList{"Стат", "Номер", "Т", "Оп.", "Дата", "Признак сделки", "Отправка", "Вал."}));
     EXPECT_EQ(titles.mid(17, 3), (QStringList{"ACTION", "DESCR_2", "PRIM_2"}));
     EXPECT_EQ(titles.last(), "PART");
 
@@ -144,8 +149,8 @@ TEST_F(RegisterTest, GridShowsEveryColumnAndReadsRowsLazily)
     std::reverse(ids.begin(), ids.end());
     for (int row = 0; row < 600; row += 97)
         EXPECT_EQ(model->BookmarkAt(row), ids[static_cast<size_t>(row)]);
-    EXPECT_EQ(ids.front(), 1);  // day: IDs 1, 4, 7 …
-    EXPECT_EQ(ids[200], 2);     // day+1 starts at row 200
+    EXPECT_EQ(ids.front(), 1); // day: IDs 1, 4, 7 …
+    EXPECT_EQ(ids[200], 2);    // day+1 starts at row 200
 
     const int status = model->ColumnOf("STATUS");
     const int sume = model->ColumnOf("SUME");
@@ -166,8 +171,14 @@ TEST_F(RegisterTest, GridShowsEveryColumnAndReadsRowsLazily)
 TEST_F(RegisterTest, ColumnsShowWholeValuesAndCutOnesHaveATooltip)
 {
     const QString longGround = QStringLiteral("Оплата по договору поставки ") + QString(200, u'ж');
-    Add({{"DATE_P", day}, {"DATA", QDate(2026, 12, 5)}, {"SUME", 5573077.12}, {"SUM", 100327012.5},
-         {"SUM_CON", 88.0}, {"BIK_S", "044525225"}, {"DATE_S", QDate(2026, 11, 28)}, {"PRIM_1", longGround}});
+    Add({{"DATE_P", day},
+         {"DATA", QDate(2026, 12, 5)},
+         {"SUME", 5573077.12},
+         {"SUM", 100327012.5},
+         {"SUM_CON", 88.0},
+         {"BIK_S", "044525225"},
+         {"DATE_S", QDate(2026, 11, 28)},
+         {"PRIM_1", longGround}});
     ScriptedDialogs dialogs;
     TForm1 form(*store);
     form.resize(1280, 700);
@@ -180,10 +191,12 @@ TEST_F(RegisterTest, ColumnsShowWholeValuesAndCutOnesHaveATooltip)
         const int column = model->ColumnOf(field);
         const QString shown = model->index(0, column).data().toString();
         ASSERT_FALSE(shown.isEmpty()) << field;
-        EXPECT_GT(grid->columnWidth(column), metrics.horizontalAdvance(shown) + 6) << field << " " << shown.toStdString();
+        EXPECT_GT(grid->columnWidth(column), metrics.horizontalAdvance(shown) + 6)
+            << field << " " << shown.toStdString();
     }
     const int sumCon = model->ColumnOf("SUM_CON");
-    EXPECT_GT(grid->columnWidth(sumCon), metrics.horizontalAdvance(QLocale(QLocale::Russian).toString(999999999.99, 'f', 2)));
+    EXPECT_GT(grid->columnWidth(sumCon),
+              metrics.horizontalAdvance(QLocale(QLocale::Russian).toString(999999999.99, 'f', 2)));
     // The last column takes the room left when the window is wider than the columns.
     EXPECT_TRUE(grid->horizontalHeader()->stretchLastSection());
 
@@ -337,9 +350,10 @@ TEST_F(RegisterTest, DeleteWithTheLockKeepsExportedMessages)
     TForm1 form(*store);
     form.show();
     SelectRows(form, {0, 1});
-    dialogs.ExpectMessage("В программе стоит запрет на удаление таких документов. Удалять все выделенные, кроме "
-                          "выгруженных?",
-                          Answer::Yes)
+    dialogs
+        .ExpectMessage("В программе стоит запрет на удаление таких документов. Удалять все выделенные, кроме "
+                       "выгруженных?",
+                       Answer::Yes)
         .ExpectMessage("Удалить выделенные операции (2 шт.)?", Answer::Yes);
     QTest::keyClick(form.Grid(), Qt::Key_Delete);
     ASSERT_EQ(dialogs.Boxes().size(), 2u);
@@ -420,8 +434,8 @@ protected:
 
 TEST_F(FindTest, CriteriaOnMessageFields)
 {
-    Add({{"DATE_P", day}, {"CURREN", "643"}, {"SUME", 100.0}});                                   // 1
-    const qint64 metal = Add({{"DATE_P", day}, {"METAL", "A98"}, {"SUME", 200.0}});               // 2
+    Add({{"DATE_P", day}, {"CURREN", "643"}, {"SUME", 100.0}});                     // 1
+    const qint64 metal = Add({{"DATE_P", day}, {"METAL", "A98"}, {"SUME", 200.0}}); // 2
     const qint64 spans = Add({{"DATE_P", day}, {"PRIM_1", QString(250, u'x') + "Дого"}, {"PRIM_2", "вор поставки"}});
     Open();
     auto* tabs = find->findChild<QTabWidget*>();
@@ -496,6 +510,31 @@ TEST_F(FindTest, RestartsFromTheTopAfterTheEnd)
     EXPECT_EQ(find->findChild<QLineEdit*>("m_VO")->text(), "6001");
 }
 
+TEST_F(FindTest, EscapeClosesTheWindowWhereverTheCursorIs)
+{
+    Add({{"DATE_P", day}, {"VO", "5003"}});
+    const qint64 found = Add({{"DATE_P", day}, {"VO", "6001"}});
+    Open();
+    Type("m_VO", "6001");
+    EXPECT_EQ(Search(), found);
+    auto* tabs = find->findChild<QTabWidget*>();
+    // A plain field, a date field with its mask, the "Поиск" button after a search, a participant's field.
+    for (const char* name : {"m_VO", "m_DateP", "OKBtn", "Name3"}) {
+        SCOPED_TRACE(name);
+        form->OnFind();
+        ASSERT_TRUE(find->isVisible());
+        auto* widget = find->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr);
+        tabs->setCurrentIndex(QLatin1String(name) == QLatin1String("Name3") ? 4 : 0);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Escape);
+        EXPECT_FALSE(find->isVisible());
+    }
+    // Closed by Esc, it keeps the criteria as "Закрыть" does.
+    form->OnFind();
+    EXPECT_EQ(find->findChild<QLineEdit*>("m_VO")->text(), "6001");
+}
+
 TEST_F(FindTest, TheFoundRowIsSelectedAtOnceAndClearOfTheFindWindow)
 {
     for (int i = 0; i < 80; ++i)
@@ -513,7 +552,8 @@ TEST_F(FindTest, TheFoundRowIsSelectedAtOnceAndClearOfTheFindWindow)
     // Selected at once, while the find window keeps the focus.
     EXPECT_TRUE(form->Grid()->selectionModel()->isRowSelected(row, {}));
     const QPalette& colours = form->Grid()->palette();
-    EXPECT_EQ(colours.color(QPalette::Inactive, QPalette::Highlight), colours.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(colours.color(QPalette::Inactive, QPalette::Highlight),
+              colours.color(QPalette::Active, QPalette::Highlight));
     const QRect cell = form->Grid()->visualRect(form->Model()->index(row, 0));
     ASSERT_TRUE(form->Grid()->viewport()->rect().contains(cell.center()));
     const QRect rowArea(form->Grid()->viewport()->mapToGlobal(QPoint(0, cell.top())),

@@ -416,6 +416,7 @@ TEST_F(RulesFormsTest, RuleListCommands)
     dialogs.ExpectMessage(QStringLiteral("Удалить правило Выключенное ?"), Answer::Yes);
     Press(form, "DelBtn");
     EXPECT_EQ(dialogs.Boxes().back().caption, QStringLiteral("Удаление"));
+    EXPECT_TRUE(dialogs.Boxes().back().buttons & BtnDefaultNo);
     EXPECT_EQ(Names(form), (QStringList{"Очень крупные суммы", "Правило для отбора № 3", "Копия Выключенное"}));
     EXPECT_TRUE(list->item(1)->isSelected());
     dialogs.ExpectMessage(QStringLiteral("Копия Выключенное"), Answer::Yes);

@@ -121,6 +121,9 @@ TEST_F(TForm1Test, RestoresTheFilterAndRangesTheRegister)
 
 TEST_F(TForm1Test, AMissingCodeListStopsTheRestOfTheStart)
 {
+    const QDate today(2026, 12, 12);
+    AddMessage(today, 1);
+    AddMessage(today.addDays(-1), 1);
     QFile::remove(work.File("docsstay.txt"));
     work.Write("Mirta.ini", "[LastProp]\nFilterOn=1\n");
     ScriptedDialogs dialogs;
@@ -130,6 +133,14 @@ TEST_F(TForm1Test, AMissingCodeListStopsTheRestOfTheStart)
     ASSERT_EQ(dialogs.Boxes().size(), 1u);
     EXPECT_EQ(dialogs.Boxes()[0].icon, MsgIcon::Error);
     EXPECT_FALSE(form.DateFilterOn()); // not restored this time
+
+    // The filter works all the same.
+    EXPECT_EQ(form.Table1().RecordCount(), 2);
+    form.findChild<QCheckBox*>("DateFilterOn")->setChecked(true);
+    EXPECT_EQ(form.Table1().RecordCount(), 1);
+    EXPECT_TRUE(form.findChild<QSpinBox*>("m_NumFile")->isEnabled());
+    form.findChild<QDateEdit*>("DateFilter")->setDate(today.addDays(-2));
+    EXPECT_EQ(form.Table1().RecordCount(), 0);
 }
 
 TEST_F(TForm1Test, ReopensMaximizedWithTheStoredNormalBounds)

@@ -97,11 +97,16 @@ TEST_F(ControlSaveTest, NonInteractiveRunShowsNothing)
     EXPECT_TRUE(dialogs.ErrorLists().empty());
 }
 
-TEST_F(ControlSaveTest, WithoutTheOperationCodesTheSaveIsAbandoned)
+TEST_F(ControlSaveTest, WithoutTheOperationCodesOrTheTerritoriesTheCheckAndTheSaveAreAbandoned)
 {
-    ASSERT_TRUE(QFile::remove(work.File("oper.txt")));
-    auto form = NewMessage();
-    EXPECT_THROW(form->OnSave(), DirectoryFileError);
-    EXPECT_EQ(Count(kMessageTable), 0);
+    for (const char* name : {"oper.txt", "okato.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QFile::rename(work.File(name), work.File("kept.txt")));
+        auto form = NewMessage();
+        EXPECT_THROW(form->CheckMessage(false), DirectoryFileError);
+        EXPECT_THROW(form->OnSave(), DirectoryFileError);
+        EXPECT_EQ(Count(kMessageTable), 0);
+        ASSERT_TRUE(QFile::rename(work.File("kept.txt"), work.File(name)));
+    }
 }
 } // namespace

@@ -123,6 +123,36 @@ TEST_F(MessageFormTest, DealSignAndDetectionDateAndUnknownNames)
     EXPECT_EQ(report.frMessageGetValue("date_s"), "01.03.2026");
 }
 
+TEST_F(MessageFormTest, CurrencyIsTheMetalCodeOfAPreciousMetalOperation)
+{
+    struct Case
+    {
+        const char* code;   // typed into the first code field
+        const char* beside; // the currency beside a metal code
+        const char* expected;
+    };
+    for (const Case& c : {Case{"840", "", "840"}, Case{"а98", "643", "A98"}, Case{"B99", "840", "B99"}}) {
+        SCOPED_TRACE(c.code);
+        auto form = NewMessage();
+        form->SetText("m_CodeVal", QString::fromUtf8(c.code));
+        form->SetText("m_MetalCode", QString::fromLatin1(c.beside));
+        EXPECT_EQ(MessageForm(*form).frMessageGetValue("CURREN"), QString::fromLatin1(c.expected));
+    }
+
+    // A stored metal operation keeps the metal in METAL and its currency in CURREN.
+    const qint64 id = Stored("6001", QDate(2026, 3, 2));
+    {
+        TableCursor record(*store, kMessageTable);
+        ASSERT_TRUE(record.GotoBookmark(id));
+        record.Edit();
+        record.Field("METAL").SetAsString("A98");
+        record.Field("CURREN").SetAsString("643");
+        record.Post();
+    }
+    auto loaded = Open(id);
+    EXPECT_EQ(MessageForm(*loaded).frMessageGetValue("CURREN"), "A98");
+}
+
 TEST_F(MessageFormTest, FormsOfSeveralMessagesAreNumberedEachOnItsOwn)
 {
     const qint64 a = Stored("6001", QDate(2026, 3, 2), "Первый плательщик");

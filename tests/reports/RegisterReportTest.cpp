@@ -91,6 +91,69 @@ TEST_F(RegisterReportTest, MissingParticipantRecordLeavesItsFieldsEmpty)
         EXPECT_EQ(row.Value(name), "") << name;
 }
 
+TEST_F(RegisterReportTest, BankOfAClientShowsItsBikAndNoLabelStandsWithoutAValue)
+{
+    struct Case
+    {
+        const char* name; // the payer's name, unique to the case
+        int side;         // 0 payer, 3 recipient
+        const char* client;
+        int type;
+        const char* account;
+        const char* bik;
+        bool branch;
+        const char* expected; // the cell's text after the name
+    };
+    const Case cases[] = {
+        {"Свой клиент", 0, "1", 1, "40702810000000000001", "", false, "сч. 40702810000000000001, БИК 044525999"},
+        {"Свой банк филиала", 0, "2", 1, "40702810000000000001", "", true, "сч. 40702810000000000001, БИК 044525111"},
+        {"БИК набран", 0, "1", 1, "40702810000000000001", "044525222", false,
+         "сч. 40702810000000000001, БИК 044525222"},
+        {"Без участника", 0, "1", 0, "", "", false, ""},
+        {"Чужой без БИК", 3, "0", 2, "40817810000000000002", "", false, "сч. 40817810000000000002"},
+        {"Чужой без счета", 3, "0", 2, "", "044525888", false, "БИК 044525888"},
+        {"Чужой пустой", 3, "0", 2, "", "", false, ""},
+    };
+    QList<qint64> ids;
+    for (const Case& c : cases) {
+        const qint64 id = Stored("6001", QDate(2026, 3, 2), QString::fromUtf8(c.name));
+        ids.append(id);
+        const QString d = QString::number(c.side);
+        TableCursor message(*store, kMessageTable);
+        ASSERT_TRUE(message.GotoBookmark(id));
+        message.Edit();
+        message.Field(c.side == 0 ? "B_PAYER" : "B_RECIP").SetAsString(QString::fromLatin1(c.client));
+        message.Field("BRANCH").SetAsString(c.branch ? "1" : "0");
+        message.Field("BIK_SS").SetAsString(c.branch ? "044525111" : "");
+        message.Post();
+        TableCursor participant(*store, ParticipantTable(c.side));
+        ASSERT_TRUE(participant.GotoBookmark(M(id, "IDU" + d).toLongLong()));
+        participant.Edit();
+        participant.Field("TU" + d).SetAsInteger(c.type);
+        participant.Field("ACC_B" + d).SetAsString(QString::fromLatin1(c.account));
+        participant.Field("BIK_B" + d).SetAsString(QString::fromLatin1(c.bik));
+        participant.Post();
+    }
+
+    QString html;
+    QString error;
+    ASSERT_TRUE(
+        ReportTemplate::InWorkingFolder(RegisterTemplateName()).Expand(RegisterReportValues(*store, ids), html, error))
+        << error.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The payer's cell for the payer's cases; the recipient's cell follows the payer's.
+        const QString payer = QStringLiteral("<td>") + QString::fromUtf8(c.name) + QStringLiteral("<br>");
+        qsizetype at = html.indexOf(payer);
+        ASSERT_GE(at, 0);
+        if (c.side == 3)
+            at = html.indexOf(QStringLiteral("<td>Сидоров Сидор Сидорович<br>"), at);
+        ASSERT_GE(at, 0);
+        const qsizetype start = html.indexOf(QStringLiteral("<br>"), at) + 4;
+        EXPECT_EQ(html.mid(start, html.indexOf(QStringLiteral("</td>"), start) - start), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST_F(RegisterReportTest, StatisticsCountEachKindOnceInOrderOfAppearance)
 {
     const qint64 a = Stored("6001", QDate(2026, 3, 2));

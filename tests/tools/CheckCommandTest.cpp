@@ -124,6 +124,14 @@ TEST_F(CheckCommandTest, UnreadableFileOrFolderExitsWithTwo)
 
     EXPECT_EQ(Check(file, work.File(QStringLiteral("no-such-folder"))).code, 2);
 
+    // Without the territories the run stops, rather than report every region code as wrong.
+    ASSERT_TRUE(QFile::remove(work.File(QStringLiteral("okato.txt"))));
+    const ToolRun noTerritories = Check(file, work.Path());
+    EXPECT_EQ(noTerritories.code, 2);
+    EXPECT_TRUE(noTerritories.err.contains(QStringLiteral("okato.txt"))) << noTerritories.err.toStdString();
+    EXPECT_TRUE(noTerritories.out.isEmpty());
+    work.CopyData(QStringLiteral("okato.txt"));
+
     ASSERT_TRUE(QFile::remove(work.File(QStringLiteral("oper.txt"))));
     const ToolRun noCodes = Check(file, work.Path());
     EXPECT_EQ(noCodes.code, 2);
