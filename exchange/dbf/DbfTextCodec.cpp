@@ -12,8 +12,10 @@ struct DriverCodePage
     int codePage;
 };
 
-// dBASE language drivers first; where they are silent, the Visual FoxPro code page marks (C9h Russian Windows,
-// 65h Russian DOS and their kin), so that a file marked as Windows text is never read as DOS text.
+// The dBASE language drivers, and of the Visual FoxPro code-page marks only the two Cyrillic ones: C9h (Russian
+// Windows), so that a file marked as Windows text is never read as DOS text, and 65h (Russian DOS). Day and import
+// files come with the other marks too (03h above all, which writers set whatever their text holds) over DOS
+// Cyrillic text; taken at their word, such files would read as Western text. A byte not listed here reads as 866.
 constexpr DriverCodePage kDrivers[] = {
     {0x08, 865},
     {0x17, 865},
@@ -66,34 +68,9 @@ constexpr DriverCodePage kDrivers[] = {
     {0x88, 857},
     {0x8E, 868},
     {0x9B, 1250},
-    // Visual FoxPro
-    {0x01, 437},
-    {0x02, 850},
-    {0x03, 1252},
-    {0x04, 10000},
-    {0x64, 852},
+    // Visual FoxPro, Cyrillic
     {0x65, 866},
-    {0x66, 865},
-    {0x67, 861},
-    {0x68, 895},
-    {0x6A, 737},
-    {0x6B, 857},
-    {0x6C, 863},
-    {0x78, 950},
-    {0x79, 949},
-    {0x7A, 936},
-    {0x7B, 932},
-    {0x7C, 874},
-    {0x7D, 1255},
-    {0x7E, 1256},
-    {0x96, 10007},
-    {0x97, 10029},
-    {0x98, 10006},
-    {0xC8, 1250},
     {0xC9, 1251},
-    {0xCA, 1254},
-    {0xCB, 1253},
-    {0xCC, 1257},
 };
 
 // Code pages a Windows system converts, by their ICU names. 620, 867, 868 and 895 are not among them (ICU's

@@ -241,6 +241,23 @@ TEST_F(DayLoadTest, BadFilesAreRefusedWholeAndKept)
     }
 }
 
+// A bank system's file marked 03h (a Western code page to Visual FoxPro) whose text is DOS Cyrillic.
+TEST_F(DayLoadTest, AFileMarked03hReadsItsTextAsDosCyrillic)
+{
+    const QString path = work.File("marked.dbf");
+    WriteDayFile(path, {{kDay, "A-1", "оплата по счету N 125 от 12.03.2008 за товар"}});
+    ASSERT_TRUE(MarkLanguageDriver(path, 0x03));
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Загружено 1 новых операций.");
+    DayLoad load(*store);
+    EXPECT_EQ(load.LoadFile(path, progress).state, DayLoad::State::Loaded);
+    TableCursor opers(*store, kOpersTable);
+    opers.First();
+    EXPECT_EQ(opers.Field("NAMEU0").AsString(), "ООО \"Ромашка\"");
+    EXPECT_EQ(opers.Field("NAMEU3").AsString(), "Иванов Иван Иванович");
+    EXPECT_EQ(opers.Field("PRIM_1").AsString(), "оплата по счету N 125 от 12.03.2008 за товар");
+}
+
 TEST_F(DayLoadTest, RecordThatFitsNoFieldIsLeftOutAndTheFileKept)
 {
     DayDocument bad{kDay, "A-2", "счет 7"};

@@ -250,6 +250,41 @@ TEST_F(DbfFileTest, Cp866TextRoundTripsAndCodePagesFollowTheLanguageDriver)
     }
 }
 
+// Files come marked with code-page bytes that say nothing true of their text: the Visual FoxPro marks other than the
+// Cyrillic ones, and bytes no table names, read as DOS Cyrillic; the marks that name a code page keep it.
+TEST_F(DbfFileTest, CodePageMarksWithoutAMeaningHereReadAsDosCyrillic)
+{
+    const QString surname = QStringLiteral("Иванов-Щёкин");
+    const QByteArray dos("\x88\xA2\xA0\xAD\xAE\xA2-\x99\xF1\xAA\xA8\xAD");
+    const QString path = work.File(QStringLiteral("marked.dbf"));
+    DbfFile::Create(path, {DbfFieldOf("NAME", 'C', 20)});
+    {
+        auto file = DbfFile::Open({}, path, false);
+        file->Append();
+        file->SetString(0, surname);
+        file->Post();
+    }
+    ASSERT_EQ(RawField(path, 0, 0), dos.leftJustified(20, ' '));
+
+    auto open = [&](unsigned char mark) {
+        EXPECT_TRUE(MarkLanguageDriver(path, mark));
+        return DbfFile::Open({}, path);
+    };
+    // Visual FoxPro marks of other code pages, then bytes no table names.
+    for (const unsigned char mark :
+         {0x01, 0x02, 0x03, 0x04, 0x64, 0x66, 0x67, 0x68, 0x6A, 0x6B, 0x6C, 0x78, 0x79, 0x7A, 0x7B,
+          0x7C, 0x7D, 0x7E, 0x96, 0x97, 0x98, 0xC8, 0xCA, 0xCB, 0xCC, 0x00, 0x05, 0x27, 0xFF}) {
+        auto file = open(mark);
+        EXPECT_EQ(file->CodePage(), 866) << std::hex << int(mark);
+        EXPECT_EQ(file->AsString(0), surname) << std::hex << int(mark);
+    }
+    // Marks that name a code page, the Cyrillic ones among them.
+    const std::pair<unsigned char, int> named[] = {{0x26, 866},  {0x65, 866}, {0xC9, 1251}, {0x57, 1252}, {0x86, 437},
+                                                   {0x9B, 1250}, {0x88, 857}, {0x1C, 863},  {0x4D, 936},  {0x69, 620}};
+    for (const auto& [mark, codePage] : named)
+        EXPECT_EQ(open(mark)->CodePage(), codePage) << std::hex << int(mark);
+}
+
 // Bytes 00h … 7Fh are the same characters in every single-byte code page, control characters included: what the
 // writer puts into a field comes back byte for byte, and raw bytes read as the characters of their numbers.
 TEST_F(DbfFileTest, BytesBelow80hRoundTripAsThemselves)

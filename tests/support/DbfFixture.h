@@ -2,6 +2,7 @@
 
 #include "exchange/dbf/DbfFile.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -43,4 +44,15 @@ inline void WriteDbf(const QString& path, const std::vector<DbfField>& fields, c
         file->Post();
     }
     file->Close();
+}
+
+// Sets a written file's language driver byte to the mark another program put there, leaving its text's bytes as
+// they are.
+inline bool MarkLanguageDriver(const QString& path, unsigned char mark)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(29))
+        return false;
+    const char byte = static_cast<char>(mark);
+    return file.write(&byte, 1) == 1;
 }

@@ -163,6 +163,29 @@ TEST_F(ImportCommandTest, RecordsOfAnOperationFileBecomeWholeMessages)
     EXPECT_EQ(after.Field(QStringLiteral("DATE_P")).AsDate(), QDate(2026, 12, 1));
 }
 
+// An exchange file marked 03h (a Western code page to Visual FoxPro) whose text is DOS Cyrillic: the messages get
+// their names and grounds as written, and the control finds nothing to say about them.
+TEST_F(ImportCommandTest, AFileMarked03hReadsItsTextAsDosCyrillic)
+{
+    const QString file = work.File(QStringLiteral("marked.dbf"));
+    WriteExchangeRecords(file, {BaseRecord()});
+    ASSERT_TRUE(MarkLanguageDriver(file, 0x03));
+    const ToolRun run = Import({file});
+    EXPECT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\"errors\": []"))) << run.out.toStdString();
+    auto store = Database();
+    TableCursor messages(*store, QString::fromLatin1(kMessageTable));
+    TableCursor payers(*store, ParticipantTable(0));
+    TableCursor recipients(*store, ParticipantTable(3));
+    ASSERT_TRUE(messages.GotoBookmark(1));
+    EXPECT_EQ(messages.Field(QStringLiteral("PRIM_1")).AsString(), QStringLiteral("Оплата по договору поставки 15"));
+    ASSERT_TRUE(payers.GotoBookmark(messages.Field(QStringLiteral("IDU0")).AsInteger()));
+    EXPECT_EQ(payers.Field(QStringLiteral("NAMEU0")).AsString(), QStringLiteral("ООО Ромашка"));
+    EXPECT_EQ(payers.Field(QStringLiteral("AMR_G0")).AsString(), QStringLiteral("Москва"));
+    ASSERT_TRUE(recipients.GotoBookmark(messages.Field(QStringLiteral("IDU3")).AsInteger()));
+    EXPECT_EQ(recipients.Field(QStringLiteral("NAME_B3")).AsString(), QStringLiteral("ПАО СБЕРБАНК"));
+}
+
 // --no-control saves every message without a word about it.
 TEST_F(ImportCommandTest, NoControlPassesEveryRecord)
 {
