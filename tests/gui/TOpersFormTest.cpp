@@ -587,6 +587,15 @@ TEST_F(TOpersFormTest, TheRulesSpreadsheetActionWritesANewBook)
     EXPECT_EQ(opened, QStringList{path});
     ASSERT_EQ(form.ExcelList().Books().size(), 1u);
     EXPECT_GE(form.ExcelList().RowCounter(), 4); // the titles, then a row per marked document
+    // The closing message says where the book went.
+    EXPECT_TRUE(dialogs.Boxes().back().text.contains(QDir::toNativeSeparators(path)))
+        << dialogs.Boxes().back().text.toStdString();
+
+    // Processing the day again writes a second book and says so.
+    dialogs.ExpectMessage(QFileInfo(path).completeBaseName() + " (2).xlsx");
+    form.findChild<QAction*>("OnRecalc")->trigger();
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(opened.size(), 2);
 }
 } // namespace
 
