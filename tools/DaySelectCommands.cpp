@@ -336,7 +336,8 @@ int DayCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
                 out << MarkJsonLine(marked) << '\n';
         }
         if (!book.isEmpty())
-            out << QStringLiteral("{\"book\": %1, \"rows\": %2}").arg(JsonString(book)).arg(bookRows) << '\n';
+            out << QStringLiteral("{\"book\": %1, \"rows\": %2}").arg(JsonString(book), QString::number(bookRows))
+                << '\n';
         out.flush();
         return faults ? 1 : 0;
     } catch (const std::exception& error) {
