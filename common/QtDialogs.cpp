@@ -7,6 +7,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 QWidget* Owner()
@@ -63,9 +65,21 @@ Answer QtDialogs::Message(const QString& caption, const QString& text, MsgIcon i
 
 std::optional<QString> QtDialogs::Input(const QString& caption, const QString& prompt, const QString& value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, value, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    QInputDialog dialog(Owner());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    // Sized for its prompt alone the box is narrower than its caption, which the title bar then cuts, and a text of
+    // a few hundred characters shows a few words at a time.
+    const QFontMetrics metrics(dialog.font());
+    int width = std::max({dialog.sizeHint().width(), metrics.horizontalAdvance(caption) + 12 * metrics.height(),
+                          70 * metrics.averageCharWidth()});
+    if (const QScreen* screen = dialog.screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    dialog.resize(width, dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 QStringList QtDialogs::OpenFiles(const FileRequest& request)

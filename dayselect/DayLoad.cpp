@@ -223,7 +223,9 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     if (onDayLoaded)
         onDayLoaded(day);
 
-    const QString loaded = QStringLiteral("Загружено %1 новых операций.").arg(result.added);
+    QString loaded = QStringLiteral("Загружено %1 новых операций.").arg(result.added);
+    if (const QString note = processNote ? processNote() : QString(); !note.isEmpty())
+        loaded += u'\n' + note;
     if (!failure.isEmpty()) {
         result.state = State::Failed;
         Ui().Error(QStringLiteral("Ошибка"), failure + u'\n' + loaded);

@@ -38,6 +38,8 @@ public:
     // Processes the loaded day by the rules (its documents read from the file as the bar's length), once the
     // documents are in and before the closing message. Not called when the load stopped on an error.
     std::function<void(const QDate& day, qint64 count)> processDay;
+    // What the processing has to tell the officer (where the rules' workbook went); added to the closing message.
+    std::function<QString()> processNote;
     // Called once a file is read, after the progress display ends and before the closing message: the window shows
     // the loaded day then.
     std::function<void(const QDate& day)> onDayLoaded;

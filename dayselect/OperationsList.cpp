@@ -7,7 +7,9 @@
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -47,6 +49,18 @@ void PrepareNewBook(XlsxBook& book)
         ++column;
     }
 }
+
+// The file's contents in short; empty when it cannot be read.
+QByteArray Digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
+}
 } // namespace
 
 OperationsList::OperationsList() = default;
@@ -68,6 +82,8 @@ bool OperationsList::PrepareExcelSheet(bool ask)
             return false;
         if (*chosen > 0 && *chosen <= static_cast<int>(m_Books.size())) {
             m_Current = m_Books[static_cast<size_t>(*chosen - 1)].get();
+            if (RefuseChangedBook())
+                return false;
             for (int row = m_Row; row <= kLastSearchedRow; ++row) {
                 if (m_Current->book.Text(row, 1).trimmed().isEmpty()) {
                     m_Row = row;
@@ -146,6 +162,8 @@ bool OperationsList::SaveBook()
             return false;
         }
         book.path = NewBookPath(folder);
+    } else if (RefuseChangedBook()) {
+        return false;
     }
     QString reason;
     if (!book.book.Save(book.path, &reason)) {
@@ -162,8 +180,27 @@ bool OperationsList::SaveBook()
                        .arg(QDir::toNativeSeparators(folder), reason));
         return false;
     }
+    book.written = Digest(book.path);
     if (openBook)
         openBook(book.path);
+    return true;
+}
+
+bool OperationsList::RefuseChangedBook()
+{
+    const Book* book = m_Current;
+    // A file removed since holds no edits to lose: the book is written again whole.
+    if (!book || book->path.isEmpty() || !QFileInfo::exists(book->path) || Digest(book->path) == book->written)
+        return false;
+    const QString path = book->path;
+    m_Current = nullptr;
+    std::erase_if(m_Books, [book](const std::unique_ptr<Book>& each) { return each.get() == book; });
+    Ui().Warning(QStringLiteral("Передать в Excel"),
+                 QStringLiteral("Книга %1 изменена после того, как программа её записала (например, правлена в "
+                                "Excel). Дописать в неё строки можно только переписав файл целиком, и сделанные в нём "
+                                "правки пропали бы. Строки в эту книгу не записаны, и для дописывания она больше не "
+                                "предлагается: передайте строки снова и выберите \"Новый файл\".")
+                     .arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

@@ -17,6 +17,9 @@ class TableCursor;
 // whenever rows are added, so that the officer can add to a book written earlier in the same session. The books go
 // into one folder chosen once ("LastProp"/"ExcelDir") and are opened with the desktop's application afterwards.
 //
+// Our writer cannot read a workbook, so a book whose file was changed since we wrote it (the officer's edits in the
+// spreadsheet program) is never rewritten: rows are refused for it, with the reason, and it is no longer offered.
+//
 // The rules' spreadsheet action uses the same list without asking: ResetRowCounter() when its run starts,
 // WriteExcelRow(record, false) for each document, SaveBook() when it ends (or AppendRows for a list of documents).
 class OperationsList
@@ -26,7 +29,8 @@ public:
     struct Book
     {
         XlsxBook book;
-        QString path; // empty until it is first written
+        QString path;       // empty until it is first written
+        QByteArray written; // digest of the file as we last wrote it
     };
 
     OperationsList();
@@ -60,12 +64,16 @@ public:
     bool SaveBook();
 
     const std::vector<std::unique_ptr<Book>>& Books() const { return m_Books; }
+    // The file of the book rows go to now; empty before it is written.
+    QString CurrentPath() const { return m_Current ? m_Current->path : QString(); }
     // The name the chooser shows for a book.
     static QString BookName(const Book& book);
 
 private:
     QString ChooseFolder();
     QString NewBookPath(const QString& folder) const;
+    // True, with the reason told and the book dropped, when the current book's file changed since we wrote it.
+    bool RefuseChangedBook();
 
     std::vector<std::unique_ptr<Book>> m_Books;
     Book* m_Current = nullptr;

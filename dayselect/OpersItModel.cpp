@@ -47,7 +47,9 @@ const std::array<Column, 27> kColumns{{
 
 QVariant RowColor(qint64 value)
 {
-    if (value == 0)
+    // Beyond 0xRRGGBB lie the older program's system colours, its "clWindow" (0xFF000005, stored signed) among
+    // them, which rules carried over from it still hold: read as colours they paint a row black.
+    if (value <= 0 || value > 0xFFFFFF)
         return {};
     return QBrush(QColor::fromRgb(static_cast<QRgb>(value) | 0xFF000000u));
 }

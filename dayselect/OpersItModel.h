@@ -40,5 +40,6 @@ private:
     bool m_Detached = false;
 };
 
-// The background of a row from the colour value a rule stored (0x00RRGGBB); 0 means none.
+// The background of a row from the colour value a rule stored (0x00RRGGBB); 0, or any value that is no such colour,
+// means none: the grid's own background.
 QVariant RowColor(qint64 value);

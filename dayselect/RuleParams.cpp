@@ -1,7 +1,8 @@
 #include "dayselect/RuleParams.h"
 
+#include "common/TypedAmount.h"
+
 #include <QLocale>
-#include <cmath>
 
 namespace {
 const QStringList& OurOptions()
@@ -140,16 +141,16 @@ std::optional<double> ParseAmount(const QString& text)
             return std::nullopt;
         plain.replace(DecimalSeparator(), u'.');
     }
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    // Nothing typed is no amount here, where the message editor would take it for 0.
+    if (plain.isEmpty())
         return std::nullopt;
-    return value;
+    return ReadTypedAmount(plain);
 }
 
 QString ColorText(int color)
 {
-    if (color == kClWindow)
+    // The older program's system colours (its "clWindow" is 0xFF000005) paint no highlight either.
+    if (color == kClWindow || color < 0 || color > 0xFFFFFF)
         return QStringLiteral("clWindow");
     return u'#' + QString::number(color & 0xFFFFFF, 16).rightJustified(6, u'0');
 }

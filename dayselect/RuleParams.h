@@ -46,12 +46,14 @@ const QStringList& KindsOfPerson();
 QChar DecimalSeparator();
 // An amount as the editor shows it: two decimals with the separator.
 QString FormatAmount(double value);
-// An amount as typed, with the separator; nothing when it is no number.
+// An amount as typed, with the separator and blanks between the thousands as the message editor takes them;
+// nothing when it is no number or empty.
 std::optional<double> ParseAmount(const QString& text);
 
 // Colours of the "выделить цветом" action, as stored in ActionColor and in the marked operations' Color: 0 is the
 // window's own colour, that is no highlight, written "clWindow"; any other value is 0xRRGGBB, written "#rrggbb".
-// Pure black cannot be told from no colour; a black row would be unreadable anyway.
+// Pure black cannot be told from no colour; a black row would be unreadable anyway. Values beyond 0xFFFFFF (the older
+// program's system colours, whose "clWindow" is 0xFF000005) are no highlight either and are written "clWindow".
 inline constexpr int kClWindow = 0;
 QString ColorText(int color);
 // nothing when the text names no colour.

@@ -38,23 +38,37 @@ std::optional<int> ChooseWithDialog(QWidget* parent, int current)
     return (chosen.red() << 16) | (chosen.green() << 8) | chosen.blue();
 }
 
-// Closes an in-place editor on Escape without taking its value.
-class EscapeFilter : public QObject
+// The keys that end an in-place editor. Escape drops the value. Enter takes it and goes no further: the editors let
+// Enter through to the dialog, whose default button would save and close the whole rule.
+class EditorKeys : public QObject
 {
 public:
-    EscapeFilter(QObject* parent, std::function<void()> cancel) : QObject(parent), m_Cancel(std::move(cancel)) {}
+    EditorKeys(QObject* parent, std::function<void()> take, std::function<void()> cancel)
+        : QObject(parent), m_Take(std::move(take)), m_Cancel(std::move(cancel))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            m_Cancel();
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Escape:
+                m_Cancel();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                m_Take();
+                return true;
+            default:
+                break;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    std::function<void()> m_Take;
     std::function<void()> m_Cancel;
 };
 } // namespace
@@ -103,7 +117,9 @@ TDescrRulesForm::TDescrRulesForm(KeyedStore& store, qint64 id, const QString& ne
     m_Description = new QTextBrowser(frame);
     m_Description->setObjectName(QStringLiteral("Description"));
     m_Description->setOpenLinks(false);
-    m_Description->setMinimumHeight(m_Description->fontMetrics().lineSpacing() * 17);
+    // Ten lines keep the whole dialog, with its fifteen conditions, inside a 768-pixel screen; a longer description
+    // scrolls.
+    m_Description->setMinimumHeight(m_Description->fontMetrics().lineSpacing() * 10);
     connect(m_Description, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const QString param = url.toString();
         RunGuarded([&] { OnParamClick(param); });
@@ -281,32 +297,43 @@ void TDescrRulesForm::EditInPlace(const QString& param)
         return;
     QWidget* viewport = m_Description->viewport();
     QWidget* editor = nullptr;
-    auto finish = [this, param](const QString& value) {
-        if (m_Editor)
+    // Only the editor open now sets its value: one closed before still reports its end when it loses the focus.
+    auto finish = [this, param](const QWidget* from, const QString& value) {
+        if (m_Editor && m_Editor == from)
             SetParam(param, value);
     };
+    // What the editor holds now, for Enter.
+    std::function<QString()> current;
     if (def->kind == ParamKind::Spin) {
         auto* spin = new QSpinBox(viewport);
         spin->setRange(0, 99999);
         bool ok = false;
         const int value = m_Draft.Shown(param).toInt(&ok);
         spin->setValue(ok ? value : def->defaultText.toInt());
-        connect(spin, &QSpinBox::editingFinished, this, [spin, finish] { finish(QString::number(spin->value())); });
+        connect(spin, &QSpinBox::editingFinished, this,
+                [spin, finish] { finish(spin, QString::number(spin->value())); });
+        current = [spin] {
+            spin->interpretText();
+            return QString::number(spin->value());
+        };
         editor = spin;
     } else if (def->kind == ParamKind::List) {
         auto* list = new QComboBox(viewport);
         list->addItems(def->options);
         list->setCurrentIndex(std::max<qsizetype>(0, def->options.indexOf(m_Draft.Value(param))));
-        connect(list, &QComboBox::activated, this, [list, finish](int index) { finish(list->itemText(index)); });
+        connect(list, &QComboBox::activated, this, [list, finish](int index) { finish(list, list->itemText(index)); });
+        current = [list] { return list->currentText(); };
         editor = list;
     } else {
         auto* line = new QLineEdit(m_Draft.Value(param), viewport);
         line->setPlaceholderText(def->defaultText);
-        connect(line, &QLineEdit::editingFinished, this, [line, finish] { finish(line->text()); });
+        connect(line, &QLineEdit::editingFinished, this, [line, finish] { finish(line, line->text()); });
+        current = [line] { return line->text(); };
         editor = line;
     }
     editor->setObjectName(QStringLiteral("ParamEditor"));
-    editor->installEventFilter(new EscapeFilter(editor, [this] { CloseEditor(); }));
+    editor->installEventFilter(new EditorKeys(
+        editor, [editor, finish, current] { finish(editor, current()); }, [this] { CloseEditor(); }));
     const QSize hint = editor->sizeHint();
     editor->setGeometry(rect.left(), rect.top() - std::max(0, (hint.height() - rect.height()) / 2),
                         std::max(rect.width() + hint.height(), hint.width()), hint.height());
@@ -321,6 +348,9 @@ void TDescrRulesForm::CloseEditor()
         return;
     QWidget* editor = m_Editor;
     m_Editor = nullptr;
+    // The keyboard goes back to the description rather than to no widget.
+    if (editor->hasFocus())
+        m_Description->setFocus(Qt::OtherFocusReason);
     editor->hide();
     editor->deleteLater();
 }

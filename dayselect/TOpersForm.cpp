@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -485,7 +486,9 @@ void TOpersForm::LoadFromABSClick()
             }
         });
         DayLoad load(m_Store);
-        load.processDay = [this](const QDate& day, qint64 count) { ProcessDay(day, count); };
+        QString note;
+        load.processDay = [this, &note](const QDate& day, qint64 count) { note = ProcessDay(day, count); };
+        load.processNote = [&note] { return note; };
         load.onDayLoaded = [this](const QDate& day) {
             m_Model->SetDetached(false);
             RefreshDays(day);
@@ -494,12 +497,19 @@ void TOpersForm::LoadFromABSClick()
     });
 }
 
-void TOpersForm::ProcessDay(const QDate& day, qint64 count)
+QString TOpersForm::ProcessDay(const QDate& day, qint64 count)
 {
     DayProcessor processor(m_Store, m_Rules);
     processor.writeRow = writeRow;
     processor.showRows = showRows;
-    processor.ProcessDay(day, count, *m_Progress);
+    const DayProcessor::Totals totals = processor.ProcessDay(day, count, *m_Progress);
+    // A book that could not be written was reported when it failed.
+    const QString book = m_ExcelList->CurrentPath();
+    if (totals.rows == 0 || book.isEmpty())
+        return {};
+    return QStringLiteral("Операции, отобранные правилами для Excel (%1), записаны в книгу %2")
+        .arg(totals.rows)
+        .arg(QDir::toNativeSeparators(book));
 }
 
 void TOpersForm::OnRecalc()
@@ -518,12 +528,18 @@ void TOpersForm::OnRecalc()
         // The grid reads nothing while the marks are made again; it shows the day's new marks after, or what a
         // run that stopped has left.
         m_Model->SetDetached(true);
-        const auto refresh = qScopeGuard([this, day] {
+        auto refresh = qScopeGuard([this, day] {
             m_Model->SetDetached(false);
             RefreshDays(day);
         });
         ClearDayTotals(m_Store, day, *m_Progress);
-        ProcessDay(day, count);
+        const QString note = ProcessDay(day, count);
+        // The new marks are on screen while the officer reads where their book went.
+        refresh.dismiss();
+        m_Model->SetDetached(false);
+        RefreshDays(day);
+        if (!note.isEmpty())
+            Ui().Info(QStringLiteral("Обработать день повторно"), note);
     });
 }
 

@@ -87,8 +87,9 @@ private:
     void SetBusy(bool busy);
     // The IDs of the selected rows, in the grid's order whatever the order of selecting.
     QList<qint64> SelectedOperations() const;
-    // The rules over the day's documents, the bar as long as `count`.
-    void ProcessDay(const QDate& day, qint64 count);
+    // The rules over the day's documents, the bar as long as `count`; what the officer is to be told of the run
+    // (where the rules' workbook went), empty when nothing.
+    QString ProcessDay(const QDate& day, qint64 count);
 
     KeyedStore& m_Store;
     TableCursor& m_Messages;

@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Text.h"
+#include "common/TypedAmount.h"
 #include "control/ControlDirectories.h"
 #include "control/MessageControl.h"
 #include "control/TErrorsDlg.h"
@@ -35,16 +36,10 @@ QString NormaliseText(const QString& text)
 // An amount as typed; a text that is not a number stops the save before anything is written.
 double Amount(const QString& text, const QString& caption)
 {
-    QString value = text.trimmed();
-    value.remove(u' ').remove(u'\'');
-    value.replace(u',', u'.');
-    if (value.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double amount = value.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> amount = ReadTypedAmount(text);
+    if (!amount)
         throw StoreError(QStringLiteral("Неверная сумма \"%1\" в поле \"%2\".").arg(text.trimmed(), caption));
-    return amount;
+    return *amount;
 }
 
 // Stored list values: a number that names an entry of the list, otherwise no entry.

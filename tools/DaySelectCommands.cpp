@@ -11,6 +11,7 @@
 #include "dayselect/DayLoad.h"
 #include "dayselect/DayProcessor.h"
 #include "dayselect/DayTables.h"
+#include "dayselect/OperationsList.h"
 #include "dayselect/PurposeKeys.h"
 #include "dayselect/RuleList.h"
 #include "dayselect/RuleTable.h"
@@ -66,7 +67,12 @@ public:
     }
     QStringList OpenFiles(const FileRequest&) override { return {}; }
     QString SaveFile(const FileRequest&) override { return {}; }
-    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    QString ChooseFolder(const QString& caption, const QString&) override
+    {
+        m_Err << caption << Qt::endl;
+        m_Asked = true;
+        return {};
+    }
     Answer ShowErrorList(TErrorsDlg&) override { return Answer::Cancel; }
 
 private:
@@ -270,8 +276,20 @@ int DayCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
         LoadWorkingLists(err);
         auto store = OpenWorkingStore();
         const std::vector<TRule> rules = LoadRules(*store);
+        // The rules' spreadsheet action writes a new book into the operations lists' folder, as the window does.
+        OperationsList list;
+        int bookRows = 0;
+        QString book;
         auto process = [&](const QDate& day, qint64 count) {
-            DayProcessor(*store, rules).ProcessDay(day, count, CurrentProgress());
+            DayProcessor processor(*store, rules);
+            processor.writeRow = [&list](TableCursor& marked, int row) {
+                if (row == 2)
+                    list.ResetRowCounter();
+                list.WriteExcelRow(marked, false);
+            };
+            processor.showRows = [&list](int) { list.SaveBook(); };
+            bookRows = processor.ProcessDay(day, count, CurrentProgress()).rows;
+            book = bookRows > 0 ? list.CurrentPath() : QString();
         };
 
         QDate day;
@@ -308,7 +326,8 @@ int DayCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
             day = result.day;
             faults = result.copyFailed;
         }
-        faults = faults || dialogs.Asked();
+        // Rows that reached no book were reported as the book failed.
+        faults = faults || dialogs.Asked() || (bookRows > 0 && book.isEmpty());
         if (day.isValid()) {
             TableCursor marked(*store, QString::fromLatin1(kOpersItTable), true);
             marked.SetIndexFieldNames(QStringLiteral("ForDate;Group;VO"));
@@ -316,6 +335,9 @@ int DayCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
             for (marked.First(); !marked.Eof(); marked.Next())
                 out << MarkJsonLine(marked) << '\n';
         }
+        if (!book.isEmpty())
+            out << QStringLiteral("{\"book\": %1, \"rows\": %2}").arg(JsonString(book), QString::number(bookRows))
+                << '\n';
         out.flush();
         return faults ? 1 : 0;
     } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 // The list of marked operations as a real .xlsx workbook, read back by another program (openpyxl): titles, widths,
-// formats, the framed title row, the amount as a number, and rows added to a book written earlier.
+// formats, the framed title row, the amount as a number, rows added to a book written earlier, and a book changed
+// outside the program left alone.
 
 #include "dayselect/OperationsList.h"
 #include "DayFile.h"
@@ -185,6 +186,52 @@ TEST_F(OperationsListTest, CancellingTheChooserWritesNothing)
     dialogs.ExpectMessage("Нет выделенных документов");
     list.Excel1Click(*operations, {});
     EXPECT_EQ(dialogs.Boxes().back().caption, "Выделите документ");
+}
+
+// Our writer cannot read a book, so a book the officer changed in the spreadsheet program after we wrote it is not
+// rewritten from our copy (his edits would be lost): the rows are refused with the reason, and the book is no longer
+// offered. A book whose file was removed holds no edits and is written again whole.
+TEST_F(OperationsListTest, ABookChangedOnDiskIsNotRewritten)
+{
+    ScriptedDialogs dialogs;
+    dialogs.ExpectFolder(work.File("books"));
+    list.Excel1Click(*operations, {1});
+    choice = 0;
+    list.Excel1Click(*operations, {2});
+    ASSERT_TRUE(dialogs.Done());
+    const QString edited = work.File("books/Операции 05.03.2026.xlsx");
+    const QString removed = work.File("books/Операции 05.03.2026 (2).xlsx");
+    ASSERT_EQ(opened, (QStringList{edited, removed}));
+
+    // The officer's edit: a note under the rows, saved by the spreadsheet program.
+    XlsxBook officers;
+    officers.SetText(1, 1, "Дата операции");
+    officers.SetText(5, 1, "проверено");
+    ASSERT_TRUE(officers.Save(edited));
+    const QByteArray before = [&] {
+        QFile file(edited);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    choice = 1;
+    dialogs.ExpectMessage("изменена после того, как программа её записала");
+    list.Excel1Click(*operations, {3, 4});
+    ASSERT_TRUE(dialogs.Done());
+    EXPECT_EQ(dialogs.Boxes().back().icon, MsgIcon::Warning);
+    EXPECT_TRUE(dialogs.Boxes().back().text.contains(edited));
+    QFile file(edited);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(opened.size(), 2);
+
+    // Only the untouched book is offered now; its removed file is written again with every row.
+    ASSERT_TRUE(QFile::remove(removed));
+    choice = 1;
+    list.Excel1Click(*operations, {5});
+    EXPECT_EQ(offered.last(), (QStringList{"Новый файл", "Операции 05.03.2026 (2).xlsx"}));
+    const QJsonArray rows = ReadBook(removed)["rows"].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].toArray()[12].toString(), "оплата по счету 5");
+    EXPECT_TRUE(dialogs.Done());
 }
 
 // A folder that cannot be written: the officer is told, nothing is lost, and the next write asks for a folder.

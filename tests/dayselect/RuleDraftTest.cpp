@@ -234,6 +234,8 @@ TEST_F(RuleDraftTest, OpeningShowsStoredValuesAndOptions)
         {{{"ActionPRIZ6001", ""}}, "actionpriz6001", "999", ""},
         {{{"ActionColor", 0}}, "actioncolor", "clWindow", "clWindow"},
         {{{"ActionColor", 0x0080ff}}, "actioncolor", "#0080ff", "#0080ff"},
+        // The older program's "clWindow", a system colour, as rules carried over from it hold it.
+        {{{"ActionColor", -16777211}}, "actioncolor", "clWindow", "clWindow"},
         {{{"Debet", ""}}, "debet", "указанные счета/бал. счета", ""},
         {{{"ActionDESCR_1", "первая"}, {"ActionDESCR_2", " вторая"}}, "actiondescr", "первая вторая", "первая вторая"},
     };

@@ -307,6 +307,97 @@ TEST_F(RulesFormsTest, ValuesEditedByClickAndSaved)
     EXPECT_EQ(Stored(id, "Enable").toInt(), 1);
 }
 
+// Enter in a value's editor takes that value and leaves the rule open: nothing is saved until OK.
+TEST_F(RulesFormsTest, EnterEndsTheValueEditOnly)
+{
+    const qint64 id = AddRule(QStringLiteral("старое"), 1, QStringLiteral("100000000001000"));
+    TDescrRulesForm form(*store, id, QString());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    Action(form, 3)->click();
+    Child<QLineEdit>(form, QStringLiteral("m_Name"))->setText(QStringLiteral("новое"));
+
+    struct Case
+    {
+        const char* param;
+        std::function<void(QWidget*)> type;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"days",
+         [](QWidget* editor) {
+             static_cast<QSpinBox*>(editor)->selectAll();
+             QTest::keyClicks(editor, QStringLiteral("30"));
+         },
+         "за 30 дней"},
+        {"actionpriz6001", [](QWidget* editor) { QTest::keyClicks(editor, QStringLiteral("1101")); }, "равный 1101"},
+        {"typereceiver",
+         [](QWidget* editor) {
+             auto* list = static_cast<QComboBox*>(editor);
+             list->setCurrentIndex(list->findText(QStringLiteral("ИП")));
+         },
+         "если получатель ИП"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        ClickValue(form, QString::fromLatin1(c.param));
+        auto* editor = ParamEditor<QWidget>(form);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->hasFocus());
+        c.type(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        EXPECT_EQ(ParamEditor<QWidget>(form), nullptr);
+        EXPECT_TRUE(Description(form).contains(QString::fromUtf8(c.shown))) << Description(form).toStdString();
+        EXPECT_EQ(Stored(id, "Name").toString(), QStringLiteral("старое"));
+    }
+    QTest::mouseClick(Child<QPushButton>(form, QStringLiteral("OKBtn")), Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(id, "Days").toInt(), 30);
+    EXPECT_EQ(Stored(id, "ActionPRIZ6001").toString(), QStringLiteral("1101"));
+    EXPECT_EQ(Stored(id, "TypeReceiver").toInt(), 2);
+}
+
+// Amounts are read as the message editor reads them: blanks and apostrophes between the thousands are no fault.
+TEST_F(RulesFormsTest, AmountsTypedWithBlanks)
+{
+    const struct
+    {
+        QString typed;
+        double stored;
+    } cases[] = {
+        {QStringLiteral("1 000 000"), 1000000},
+        {QStringLiteral(" 2 500 000-50 "), 2500000.5},
+        {QStringLiteral("1'000'000,25"), 1000000.25},
+        {QStringLiteral("15") + QChar::Nbsp + QStringLiteral("000"), 15000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TDescrRulesForm form(*store, 0, QStringLiteral("Сумма"));
+        form.show();
+        Condition(form, 6)->click();
+        ScriptedDialogs dialogs;
+        dialogs.ExpectInput(c.typed);
+        form.OnParamClick(QStringLiteral("sum1"));
+        EXPECT_TRUE(dialogs.Done());
+        QTest::mouseClick(Child<QPushButton>(form, QStringLiteral("OKBtn")), Qt::LeftButton);
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(Stored(form.RuleId(), "Sum1").toDouble(), c.stored);
+    }
+    // What is no number is still asked again.
+    TDescrRulesForm form(*store, 0, QStringLiteral("Сумма"));
+    Condition(form, 6)->click();
+    ScriptedDialogs dialogs;
+    dialogs.ExpectInput(QStringLiteral("1 000 руб"))
+        .ExpectMessage(QStringLiteral("Неверно указана сумма!"))
+        .ExpectInput(QStringLiteral("1 000"));
+    form.OnParamClick(QStringLiteral("sum1"));
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_TRUE(Description(form).contains(QStringLiteral("на сумму от 1 000 руб.")));
+}
+
 TEST_F(RulesFormsTest, EditorOkRefusesWithoutNameOrConditions)
 {
     const qint64 id = AddRule(QStringLiteral("старое"), 0, QStringLiteral("00001"));

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -243,6 +244,50 @@ TEST_F(TOpersFormTest, ShowsTheLatestDayWithItsMarkedOperations)
     EXPECT_EQ(model->rowCount(), 1);
     days->setCurrentCell(1, 0);
     EXPECT_EQ(model->rowCount(), 3);
+}
+
+// A row takes the colour its rule gave it; without one, whether the rule left the default (0) or holds the older
+// program's "clWindow" (a system colour, 0xFF000005 stored signed), it is painted with the grid's own background.
+TEST_F(TOpersFormTest, RowsWithoutAColourShowTheGridsBackground)
+{
+    LoadDay({{kDay, "A-1", "за услуги"}, {kDay, "A-2", "возврат"}, {kDay, "A-3", "заем"}, {kDay, "A-4", "аренда"}});
+    const struct
+    {
+        const char* vo;
+        int color;
+        int terrorIn;
+        bool highlighted;
+    } rows[] = {
+        {"1001", 0, 1, false},
+        {"1002", -16777211, 2, false},
+        {"1003", static_cast<int>(0x80000005u), 3, false},
+        {"1004", 0xFFE0E0, 0, true},
+    };
+    for (int i = 0; i < 4; ++i)
+        Mark(i + 1, kDay, 0, rows[i].vo, rows[i].color, rows[i].terrorIn);
+
+    ScriptedDialogs dialogs;
+    TOpersForm form(*store, *messages, participants);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTableView* grid = form.Grid();
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    grid->clearSelection();
+    grid->setCurrentIndex({});
+    const QImage painted = grid->viewport()->grab().toImage();
+    const QColor base = grid->palette().color(QPalette::Base);
+    // "Доп.коды" is empty in every row: only the background is painted there.
+    const int column = 2;
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(rows[row].vo);
+        ASSERT_EQ(grid->model()->index(row, 1).data().toString(), rows[row].vo);
+        const QVariant background = grid->model()->index(row, column).data(Qt::BackgroundRole);
+        EXPECT_EQ(background.isValid(), rows[row].highlighted);
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        const QColor expected = rows[row].highlighted ? QColor(0xFF, 0xE0, 0xE0) : base;
+        EXPECT_EQ(painted.pixelColor(at * painted.devicePixelRatio()).rgb(), expected.rgb());
+    }
+    SaveShot(&form, QStringLiteral("TOpersForm_colours"));
 }
 
 TEST_F(TOpersFormTest, LoadsADayFileAndClearsTheDay)
@@ -542,6 +587,15 @@ TEST_F(TOpersFormTest, TheRulesSpreadsheetActionWritesANewBook)
     EXPECT_EQ(opened, QStringList{path});
     ASSERT_EQ(form.ExcelList().Books().size(), 1u);
     EXPECT_GE(form.ExcelList().RowCounter(), 4); // the titles, then a row per marked document
+    // The closing message says where the book went.
+    EXPECT_TRUE(dialogs.Boxes().back().text.contains(QDir::toNativeSeparators(path)))
+        << dialogs.Boxes().back().text.toStdString();
+
+    // Processing the day again writes a second book and says so.
+    dialogs.ExpectMessage(QFileInfo(path).completeBaseName() + " (2).xlsx");
+    form.findChild<QAction*>("OnRecalc")->trigger();
+    EXPECT_TRUE(dialogs.Done());
+    EXPECT_EQ(opened.size(), 2);
 }
 } // namespace
 

@@ -8,7 +8,10 @@
 #include "dayselect/RuleDraft.h"
 #include "store/KeyedStore.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -131,5 +134,41 @@ TEST(DaySelectCommands, DayLoadsAndProcessesAndRulesTravelAsJson)
     EXPECT_EQ(Tool({"day", "--process-only", "2026-03-03", "--workdir", work.Path()}).code, 2);
     EXPECT_EQ(Tool({"day", "--workdir", work.Path()}).code, 2);
     EXPECT_EQ(Tool({"day", work.File("missing.dbf"), "--workdir", work.Path()}).code, 2);
+}
+
+// The rules' spreadsheet action of a night run writes its book into the operations lists' folder and names it in
+// the output; without a folder it can only report that it had to ask.
+TEST(DaySelectCommands, DayWritesTheRulesBookIntoTheListsFolder)
+{
+    ASSERT_EQ(BindCalcKey(QFileInfo(QStringLiteral(NUMTEXT_LIBRARY)).absolutePath()), QString());
+    TempWorkDir work;
+    work.Write(QStringLiteral("Mirta.ini"), QStringLiteral("[Bases]\nMirta=.\\\n"));
+    work.Write(QStringLiteral("rules.json"), QStringLiteral(R"([{"Name": "В Excel", "Enable": 1,
+                                  "EnRules": "000010000000000", "Actions": "00010"}])"));
+    ASSERT_EQ(Tool({"rules", "import", work.File("rules.json"), "--workdir", work.Path()}).code, 0);
+    const QDate day(2026, 3, 2);
+    const std::vector<DayDocument> documents = {{day, "A-1", "счет 15 от 01.02.2026"},
+                                                {day, "A-2", "по счету 15 от 01.02.2026"}};
+
+    WriteDayFile(work.File("day.dbf"), documents);
+    ToolRun run = Tool({"day", work.File("day.dbf"), "--workdir", work.Path()});
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Папка для списков операций в Excel"))) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("\"book\""))) << run.out.toStdString();
+
+    QDir().mkpath(work.File("books"));
+    IniFile ini(work.File("Mirta.ini"));
+    ini.WriteString("LastProp", "ExcelDir", work.File("books") + "/");
+    ini.Save();
+    run = Tool({"day", "--process-only", "2026-03-02", "--workdir", work.Path()});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    const QJsonObject book = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    EXPECT_EQ(book.value("rows").toInt(), 2);
+    const QFileInfo file(book.value("book").toString());
+    EXPECT_EQ(file.absolutePath(), work.File("books"));
+    EXPECT_TRUE(file.isFile());
+    EXPECT_EQ(file.suffix(), "xlsx");
 }
 } // namespace
