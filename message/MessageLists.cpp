@@ -57,6 +57,33 @@ QStringList TypeEntries(bool withOther)
     return entries;
 }
 
+int TypeCode(const QStringList& entries, int index)
+{
+    if (index < 0 || index >= entries.size())
+        return -1;
+    bool ok = false;
+    const int code = entries[index].section(u' ', 0, 0).toInt(&ok);
+    return ok ? code : -1;
+}
+
+int TypeIndex(const QStringList& entries, int code)
+{
+    if (code < 0)
+        return -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (TypeCode(entries, i) == code)
+            return i;
+    }
+    return -1;
+}
+
+int StoredTypeCode(qint64 stored, const QString& organisationalForm)
+{
+    const QString form = organisationalForm.trimmed();
+    const bool hasForm = form.size() == 1 && form[0] >= u'0' && form[0] <= u'4';
+    return stored == 4 && hasForm ? 5 : static_cast<int>(stored);
+}
+
 const QStringList& FormEntries()
 {
     static const QStringList entries{QStringLiteral("0 - доверительное управление имуществом"),
