@@ -49,21 +49,21 @@ const QStringList& TerrorEntries()
 
 QStringList TypeEntries(bool withOther)
 {
-    QStringList entries{QStringLiteral("0 - нет данных"), QStringLiteral("1 - юр.лицо"), QStringLiteral("2 - физ.лицо"),
-                        QStringLiteral("3 - ИП")};
-    if (withOther)
-        entries.append(QStringLiteral("4 - иное"));
-    entries.append(QStringLiteral("5 - ин. структура без юр. лица"));
-    return entries;
+    static const QStringList without{QStringLiteral("0 - нет данных"), QStringLiteral("1 - юр.лицо"),
+                                     QStringLiteral("2 - физ.лицо"), QStringLiteral("3 - ИП"),
+                                     QStringLiteral("5 - ин. структура без юр. лица")};
+    static const QStringList with{QStringLiteral("0 - нет данных"), QStringLiteral("1 - юр.лицо"),
+                                  QStringLiteral("2 - физ.лицо"),   QStringLiteral("3 - ИП"),
+                                  QStringLiteral("4 - иное"),       QStringLiteral("5 - ин. структура без юр. лица")};
+    return withOther ? with : without;
 }
 
 int TypeCode(const QStringList& entries, int index)
 {
-    if (index < 0 || index >= entries.size())
+    // Every entry begins with its one-digit code.
+    if (index < 0 || index >= entries.size() || entries[index].isEmpty())
         return -1;
-    bool ok = false;
-    const int code = entries[index].section(u' ', 0, 0).toInt(&ok);
-    return ok ? code : -1;
+    return entries[index].front().digitValue();
 }
 
 int TypeIndex(const QStringList& entries, int code)
