@@ -235,10 +235,14 @@ void ExportMapping::Write(qint64 number) const
         case Rule::Integer:
             m_File.SetInteger(field, source().AsInteger());
             break;
-        case Rule::Type:
-            m_File.SetInteger(field, MessageLists::StoredTypeCode(source().AsInteger(),
-                                                                  FieldRef(*output.cursor, output.form).AsString()));
+        case Rule::Type: {
+            // Only a 4 needs its organisational form to be read.
+            const qint64 stored = source().AsInteger();
+            m_File.SetInteger(field, stored == 4 ? MessageLists::StoredTypeCode(
+                                         stored, FieldRef(*output.cursor, output.form).AsString())
+                                                 : stored);
             break;
+        }
         case Rule::Number:
             m_File.SetInteger(field, number);
             break;
