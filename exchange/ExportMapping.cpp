@@ -2,6 +2,7 @@
 
 #include "common/Dates.h"
 #include "exchange/dbf/DbfFile.h"
+#include "message/MessageLists.h"
 #include "message/TAddress.h"
 #include "message/TMCardDlg.h"
 #include "store/StoreError.h"
@@ -85,7 +86,7 @@ std::vector<Output> ExportMapping::Outputs(bool refusal)
         auto client = [&](const char* name, Rule rule, const QString& source) {
             out.push_back(Output{QString::fromLatin1(name), rule, 1, source, {}});
         };
-        client("TU", Rule::Integer, QStringLiteral("TU0"));
+        client("TU", Rule::Type, QStringLiteral("TU0"));
         client("NAMEU", Rule::Text, QStringLiteral("NAMEU0"));
         client("KODCR", Rule::Text, QStringLiteral("KODCR0"));
         client("KODCN", Rule::Text, QStringLiteral("KODCN0"));
@@ -122,7 +123,7 @@ std::vector<Output> ExportMapping::Outputs(bool refusal)
 
     for (int n = 0; n < 5; ++n) {
         const int table = n + 1;
-        Add(out, Rule::Integer, table, Named(n, {"TU"}));
+        Add(out, Rule::Type, table, Named(n, {"TU"}));
         Add(out, Rule::Text, table,
             Named(n, {"PRU",      "NAMEU",    "KODCR", "KODCN",    "AMR_S",    "AMR_R",    "AMR_G",    "AMR_U",
                       "AMR_D",    "AMR_K",    "AMR_O", "ADRESS_S", "ADRESS_R", "ADRESS_G", "ADRESS_U", "ADRESS_D",
@@ -158,6 +159,13 @@ ExportMapping::ExportMapping(DbfFile& file,
             resolved.source = resolved.cursor->Def().FieldIndex(output.source);
             if (resolved.source < 0)
                 throw std::logic_error("export source field missing from the table dictionary");
+            if (output.rule == Rule::Type) {
+                // "TU3" → "RESRV32": the participant's digit ends the type's name.
+                resolved.form = resolved.cursor->Def().FieldIndex(QStringLiteral("RESRV") + output.source.right(1)
+                                                                  + QStringLiteral("2"));
+                if (resolved.form < 0)
+                    throw std::logic_error("export source field missing from the table dictionary");
+            }
         }
         m_Outputs.push_back(std::move(resolved));
     }
@@ -227,6 +235,14 @@ void ExportMapping::Write(qint64 number) const
         case Rule::Integer:
             m_File.SetInteger(field, source().AsInteger());
             break;
+        case Rule::Type: {
+            // Only a 4 needs its organisational form to be read.
+            const qint64 stored = source().AsInteger();
+            m_File.SetInteger(field, stored == 4 ? MessageLists::StoredTypeCode(
+                                         stored, FieldRef(*output.cursor, output.form).AsString())
+                                                 : stored);
+            break;
+        }
         case Rule::Number:
             m_File.SetInteger(field, number);
             break;

@@ -32,6 +32,7 @@ public:
         ShortDate,     // the date's short text, then the text rule
         Amount,        // a money amount
         Integer,       // the source's whole number
+        Type,          // a participant's type code (StoredTypeCode of the source and the participant's RESRVn2)
         Number,        // the message's number after the numbering
         Constant,      // the output's fixed text
         RefusalKD,     // RecodeRefusalKD, then the text rule
@@ -66,6 +67,7 @@ private:
         TableCursor* cursor;
         int source;
         QString constant;
+        int form = -1; // Type: the participant's organisational form
     };
     QString RefusalAddress(bool location) const;
     QString RefusalCard() const;

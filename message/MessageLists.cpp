@@ -49,12 +49,39 @@ const QStringList& TerrorEntries()
 
 QStringList TypeEntries(bool withOther)
 {
-    QStringList entries{QStringLiteral("0 - нет данных"), QStringLiteral("1 - юр.лицо"), QStringLiteral("2 - физ.лицо"),
-                        QStringLiteral("3 - ИП")};
-    if (withOther)
-        entries.append(QStringLiteral("4 - иное"));
-    entries.append(QStringLiteral("5 - ин. структура без юр. лица"));
-    return entries;
+    static const QStringList without{QStringLiteral("0 - нет данных"), QStringLiteral("1 - юр.лицо"),
+                                     QStringLiteral("2 - физ.лицо"), QStringLiteral("3 - ИП"),
+                                     QStringLiteral("5 - ин. структура без юр. лица")};
+    static const QStringList with{QStringLiteral("0 - нет данных"), QStringLiteral("1 - юр.лицо"),
+                                  QStringLiteral("2 - физ.лицо"),   QStringLiteral("3 - ИП"),
+                                  QStringLiteral("4 - иное"),       QStringLiteral("5 - ин. структура без юр. лица")};
+    return withOther ? with : without;
+}
+
+int TypeCode(const QStringList& entries, int index)
+{
+    // Every entry begins with its one-digit code.
+    if (index < 0 || index >= entries.size() || entries[index].isEmpty())
+        return -1;
+    return entries[index].front().digitValue();
+}
+
+int TypeIndex(const QStringList& entries, int code)
+{
+    if (code < 0)
+        return -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (TypeCode(entries, i) == code)
+            return i;
+    }
+    return -1;
+}
+
+int StoredTypeCode(qint64 stored, const QString& organisationalForm)
+{
+    const QString form = organisationalForm.trimmed();
+    const bool hasForm = form.size() == 1 && form[0] >= u'0' && form[0] <= u'4';
+    return stored == 4 && hasForm ? 5 : static_cast<int>(stored);
 }
 
 const QStringList& FormEntries()

@@ -8,13 +8,12 @@
 #include <QDate>
 #include <QString>
 
-// One participant as the message object holds it. List fields are entry positions, -1 when no entry is chosen;
-// the type list of the payer and the recipient has six entries ("4 - иное" included) or five, so the meaning of a
-// position depends on typeEntries.
+// One participant as the message object holds it. List fields are entry positions, -1 when no entry is chosen,
+// except the type: the code its entry begins with (0 none, 1 juridical, 2 natural person, 3 entrepreneur, 4 other,
+// 5 foreign structure without juridical personality), whichever list the entry was chosen from.
 struct ParticipantData
 {
     int TU = 0;
-    int typeEntries = 5;
     QString PRU;
     QString NAMEU;
     AddressData registration;
@@ -49,9 +48,7 @@ struct ParticipantData
     QString BIK_R;
     QString KODCN_R;
 
-    // The last entry of a full type list: a foreign structure without juridical personality. (The client of a
-    // refusal has a shortened list of four entries, which has no such entry.)
-    bool IsForeignStructure() const { return typeEntries >= 5 && TU >= 0 && TU == typeEntries - 1; }
+    bool IsForeignStructure() const { return TU == 5; }
     bool IsJuridical() const { return TU == 1; }
     bool HasType() const { return TU > 0; }
 

@@ -22,7 +22,8 @@ QString TwoDigitCode(qint64 code)
 
 int ParticipantFilterEntry(const TForm2& form, int n)
 {
-    const int type = form.Field(N("TU", n)).index;
+    // The filter's entries 1 … 4 show the records of type codes 1 … 4.
+    const int type = form.Type(n);
     return type > 0 && type < OrganisationList::TypeFilterEntries().size() ? type : 0;
 }
 
@@ -47,7 +48,7 @@ bool PositionOnParticipant(OrganisationList& list, const TForm2& form, int n)
             return true;
     }
     const QString name = form.Field(N("NAMEU", n)).text.trimmed();
-    if (!name.isEmpty() && list.FindNamePrefix(name, form.Field(N("TU", n)).index))
+    if (!name.isEmpty() && list.FindNamePrefix(name, form.Type(n)))
         return true;
     list.Cursor().First();
     return false;
@@ -60,7 +61,7 @@ void FillParticipantFromList(TForm2& form, int n, TableCursor& r)
     auto number = [&](const char* field) { return static_cast<int>(r.Field(QString::fromLatin1(field)).AsInteger()); };
     const bool refusalPayer = n == 0 && form.RefusalMode();
 
-    form.SetIndex(N("TU", n), number("TU"));
+    form.SetType(n, number("TU"));
     form.SetText(N("NAMEU", n), text("NAMEU"));
     for (int location = 0; location < 2; ++location) {
         AddressData a;

@@ -4,7 +4,7 @@ class OrganisationList;
 class TForm2;
 class TableCursor;
 
-// The organisations list's type filter entry for participant n: the position of the page's type entry ("все" when
+// The organisations list's type filter entry for participant n: the code of the page's type entry ("все" when
 // the page has no type, or one the filter does not list).
 int ParticipantFilterEntry(const TForm2& form, int n);
 

@@ -84,6 +84,10 @@ public:
     void SetDate(const QString& name, const QDate& date);
     void SetChecked(const QString& name, bool checked);
     void SetIndex(const QString& name, int index);
+    // Chooses the entry of participant n's type list that carries `code` (none when the list has no such entry).
+    void SetType(int n, int code);
+    // The code of participant n's chosen type entry, -1 when none is chosen.
+    int Type(int n) const;
     // Leaving a field: completions and checks. False when the field keeps the focus (its message was shown).
     bool LeaveField(const QString& name);
     // The Delete key: clears the choice of KDn, or the address of AMRn / ADRESSn.
@@ -177,7 +181,6 @@ private:
     void SetRefusalMode(bool refusal);
 
     // Participant pages.
-    int Type(int n) const;
     bool IsForeignStructure(int n) const;
     void ApplyCardRule(int n);
     void ApplyInnRule(int n);
@@ -236,7 +239,7 @@ private:
     std::array<Remembered, 5> m_Remembered;
     std::array<bool, 5> m_ParticipantOn{};
     std::array<int, 5> m_PreviousType{};
-    // Each participant's TU as its record holds it, kept while the list has no entry for it.
+    // Each participant's type code as its record holds it, kept while the list has no entry for it.
     std::array<int, 5> m_StoredType{};
     // The currency code and sums, kept while a refusal reason switches them off.
     QString m_RememberedCode;

@@ -53,22 +53,26 @@ bool IsNineDigits(const QString& text)
 }
 } // namespace
 
-int TForm2::Type(int n) const
-{
-    return F(N("TU", n)).index;
-}
-
-// The digit the chosen type entry begins with: the same participant kind whether or not "4 - иное" is in the list.
+// The code of the chosen type entry: the same participant kind whether or not "4 - иное" is in the list.
 static int TypeCode(const FieldState& type)
 {
-    if (type.index < 0 || type.index >= type.items.size())
-        return -1;
-    return type.items[type.index].left(1).toInt();
+    return MessageLists::TypeCode(type.items, type.index);
+}
+
+int TForm2::Type(int n) const
+{
+    return TypeCode(F(N("TU", n)));
+}
+
+void TForm2::SetType(int n, int code)
+{
+    const QString name = N("TU", n);
+    SetIndex(name, MessageLists::TypeIndex(F(name).items, code));
 }
 
 bool TForm2::IsForeignStructure(int n) const
 {
-    return TypeCode(F(N("TU", n))) == 5;
+    return Type(n) == 5;
 }
 
 void TForm2::TypeChanged(int n)
@@ -241,13 +245,15 @@ void TForm2::ApplyInnRule(int n)
 
 void TForm2::FillTypeList(int n)
 {
-    if (!HasBank(n))
-        return;
-    const int kind = F(n == 0 ? QStringLiteral("m_B_PAYER") : QStringLiteral("m_B_RECIP")).index;
+    const bool outsideClient =
+        HasBank(n) && F(n == 0 ? QStringLiteral("m_B_PAYER") : QStringLiteral("m_B_RECIP")).index == 2;
+    // A record that holds "иное" where the list would not offer it (a file's or a day's value) shows it as it is,
+    // so that nothing the record says is hidden and the control can name the fault.
+    const bool storedOther = m_StoredType[static_cast<size_t>(n)] == 4;
     FieldState& type = F(N("TU", n));
-    const int chosen = type.index;
-    type.items = MessageLists::TypeEntries(kind == 2);
-    type.index = chosen < type.items.size() ? chosen : -1;
+    const int chosen = TypeCode(type);
+    type.items = MessageLists::TypeEntries(outsideClient || storedOther);
+    type.index = MessageLists::TypeIndex(type.items, chosen);
 }
 
 void TForm2::ApplyBankRules(int n)

@@ -12,6 +12,7 @@
 #include "control/MessageControl.h"
 #include "control/TErrorsDlg.h"
 #include "directories/OrganisationListTable.h"
+#include "message/MessageLists.h"
 #include "message/MessageLookups.h"
 #include "message/UpdateOrganisationList.h"
 #include "store/KeyedStore.h"
@@ -96,9 +97,8 @@ void TForm2::InitNewMessage()
     F(QStringLiteral("m_B_RECIP")).index = 2;
     F(QStringLiteral("m_PART")).index = 0;
     F(QStringLiteral("m_TERROR")).index = 0;
-    FillTypeList(0);
-    FillTypeList(3);
     for (int n = 0; n < kParticipantCount; ++n) {
+        FillTypeList(n);
         F(N("GR", n)).date = today;
         if (F(N("TU", n)).index < 0)
             F(N("TU", n)).index = 0;
@@ -196,8 +196,7 @@ void TForm2::LoadHeader(TableCursor& r)
     };
     F(QStringLiteral("m_B_PAYER")).index = clientKind(text("B_PAYER").trimmed());
     F(QStringLiteral("m_B_RECIP")).index = clientKind(text("B_RECIP").trimmed());
-    // The type lists follow the client kinds before the types are read, so that a stored "5 - ин. структура"
-    // position finds its entry.
+    // The type lists follow the client kinds before the types are read.
     FillTypeList(0);
     FillTypeList(3);
 
@@ -241,8 +240,10 @@ void TForm2::LoadParticipant(int n, TableCursor& t)
     auto set = [&](const QString& name, const QString& value) { F(name).text = value; };
 
     FieldState& type = F(N("TU", n));
-    m_StoredType[static_cast<size_t>(n)] = static_cast<int>(t.Field(N("TU", n)).AsInteger());
-    type.index = Entry(QString::number(m_StoredType[static_cast<size_t>(n)]), static_cast<int>(type.items.size()));
+    const int stored = MessageLists::StoredTypeCode(t.Field(N("TU", n)).AsInteger(), text(N("RESRV", n, "2")));
+    m_StoredType[static_cast<size_t>(n)] = stored;
+    FillTypeList(n);
+    type.index = MessageLists::TypeIndex(type.items, stored);
     m_PreviousType[static_cast<size_t>(n)] = type.index;
     for (const char* field : {"PRU", "NAMEU", "SD", "RG", "ND", "BP_"})
         set(N(field, n), text(N(field, n)));
@@ -378,9 +379,7 @@ MessageData TForm2::Data() const
     for (int n = 0; n < kParticipantCount; ++n) {
         ParticipantData& p = d.participants[static_cast<size_t>(n)];
         auto t = [&](const QString& name) { return F(name).text; };
-        const FieldState& type = F(N("TU", n));
-        p.TU = type.index;
-        p.typeEntries = static_cast<int>(type.items.size());
+        p.TU = Type(n);
         p.PRU = t(N("PRU", n));
         p.NAMEU = t(N("NAMEU", n));
         p.registration = m_Addresses[static_cast<size_t>(2 * n)]->Data();
@@ -420,8 +419,8 @@ MessageData TForm2::Data() const
 
 void TForm2::WriteParticipant(int n, TableCursor& t, const ParticipantData& p)
 {
-    // A stored type that names no entry of the list (a file's 5 where the list ends in position 4) stays as it was,
-    // with the participant's data: nobody chose "нет данных", and storing 0 would drop the participant.
+    // A stored type that names no entry of the list (a file's 7) stays as it was, with the participant's data:
+    // nobody chose "нет данных", and storing 0 would drop the participant.
     const int storedType = p.TU >= 0 ? p.TU : m_StoredType[static_cast<size_t>(n)];
     const bool none = storedType <= 0;
     auto text = [&](const QString& field, const QString& value) {

@@ -11,7 +11,6 @@ protected:
     {
         ParticipantData p;
         p.TU = 1;
-        p.typeEntries = 6;
         p.NAMEU = "ООО Ромашка";
         p.ND = inn;
         p.BIK_B = bik;

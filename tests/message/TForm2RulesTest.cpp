@@ -60,19 +60,27 @@ TEST_F(TForm2RulesTest, TypeZeroAndBackRestoresCountryCodesAndDate)
     EXPECT_EQ(fresh->Field("GR2").date, ZeroDate());
 }
 
-TEST_F(TForm2RulesTest, OtherTypeIsOfferedOnlyForOutsideClientsKeepingThePosition)
+TEST_F(TForm2RulesTest, OtherTypeIsOfferedOnlyForOutsideClientsKeepingTheChosenType)
 {
     auto form = NewMessage();
     EXPECT_EQ(form->Field("TU0").items.size(), 5);
     EXPECT_EQ(form->Field("TU3").items.size(), 6) << "a new recipient is not our client";
+    auto chosen = [&] { return form->Field("TU0").items.value(form->Field("TU0").index); };
     form->SetIndex("TU0", 3);
     form->SetIndex("m_B_PAYER", 2);
     EXPECT_EQ(form->Field("TU0").items, MessageLists::TypeEntries(true));
     EXPECT_EQ(form->Field("TU0").items[4], "4 - иное");
-    EXPECT_EQ(form->Field("TU0").index, 3);
+    EXPECT_EQ(chosen(), "3 - ИП");
+    // The foreign structure stays what it is as "4 - иное" comes and goes before it.
     form->SetIndex("TU0", 5);
     form->SetIndex("m_B_PAYER", 0);
-    EXPECT_EQ(form->Field("TU0").index, -1) << "the five-entry list lacks position 5";
+    EXPECT_EQ(chosen(), "5 - ин. структура без юр. лица");
+    form->SetIndex("m_B_PAYER", 2);
+    EXPECT_EQ(chosen(), "5 - ин. структура без юр. лица");
+    EXPECT_TRUE(form->Data().participants[0].IsForeignStructure());
+    form->SetIndex("TU0", 4);
+    form->SetIndex("m_B_PAYER", 1);
+    EXPECT_EQ(form->Field("TU0").index, -1) << "the list for the bank itself has no \"иное\"";
 }
 
 TEST_F(TForm2RulesTest, JuridicalPayerHasNoPersonalDocuments)

@@ -48,6 +48,20 @@ TEST_F(MessageFormTest, JuridicalPayerAndSoleTraderRecipientShowTheirBandsOnly)
     EXPECT_TRUE(text.contains(QStringLiteral("Страница 1 из 1")));
 }
 
+TEST_F(MessageFormTest, TypeReadsAsTheChosenEntryWhicheverListItCameFrom)
+{
+    auto form = NewMessage();
+    form->SetIndex("m_B_PAYER", 2); // not our client: the list has "4 - иное"
+    form->SetIndex("TU0", 4);
+    form->SetIndex("m_B_RECIP", 0); // our client: the list has not
+    form->SetIndex("TU3", 4);
+    ASSERT_EQ(form->Field("TU0").items[4], "4 - иное");
+    ASSERT_EQ(form->Field("TU3").items[4], "5 - ин. структура без юр. лица");
+    const MessageForm report(*form);
+    EXPECT_EQ(report.frMessageGetValue("TU0"), "ИНОЕ");
+    EXPECT_EQ(report.frMessageGetValue("TU3"), "");
+}
+
 TEST_F(MessageFormTest, PassportIsTheDocumentKindWithoutItsCodeThenItsParticulars)
 {
     PersonDocs() =
