@@ -54,3 +54,7 @@ struct BankFound
 
 // The typed BIK is trimmed; both texts are empty when no entry has that BIK.
 BankFound FindBank(const QString& bik);
+
+// Whether a bank directory is in force: its path is set and it holds banks (before the first load ends, and after a
+// file that could not be read, the list is empty). Without one, FindBank finds nothing for any BIK.
+bool IsBankDirectoryLoaded();
