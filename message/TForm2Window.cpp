@@ -675,10 +675,11 @@ bool TForm2Window::PayNumberPaste(QEvent* event)
             before(data->text());
         return false;
     case QEvent::ContextMenu: {
+        // The field's own menu, its paste entry (the one that names the paste key) rewired to set the limit first.
         std::unique_ptr<QMenu> menu(m_PayNumber->createStandardContextMenu());
+        const QString pasteKey = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         for (QAction* action : menu->actions()) {
-            if (action->shortcut() != QKeySequence(QKeySequence::Paste)
-                && !action->text().contains(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+            if (!action->text().endsWith(pasteKey))
                 continue;
             action->disconnect(m_PayNumber);
             connect(action, &QAction::triggered, m_PayNumber, [this, before] {
