@@ -90,5 +90,5 @@ BankFound FindBank(const QString& bik)
 
 bool IsBankDirectoryLoaded()
 {
-    return !DirectoryFilePath(Shared().Sprav).isEmpty() && !BankDirectory::Current()->Entries().empty();
+    return !BankDirectory::Current()->Entries().empty();
 }
