@@ -87,3 +87,8 @@ BankFound FindBank(const QString& bik)
         return {};
     return {entry->NAMEP, entry->KSNP};
 }
+
+bool IsBankDirectoryLoaded()
+{
+    return !BankDirectory::Current()->Entries().empty();
+}

@@ -54,3 +54,7 @@ struct BankFound
 
 // The typed BIK is trimmed; both texts are empty when no entry has that BIK.
 BankFound FindBank(const QString& bik);
+
+// Whether a bank directory is in force: the published list holds banks. It is empty before the first load ends, when
+// no file is set and after a file that could not be read; FindBank then finds nothing for any BIK.
+bool IsBankDirectoryLoaded();

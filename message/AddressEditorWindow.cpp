@@ -29,11 +29,11 @@ AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent, Key
         edit->setMaxLength(limits[i]);
         grid->addWidget(label, i, 0);
         if (part == TAddress::KOD && m_Countries)
-            connect(AttachFieldButton(edit, QStringLiteral("btnKOD"), QStringLiteral("Коды стран")),
+            connect(AttachFieldButton(edit, QStringLiteral("btnKOD"), QStringLiteral("Коды стран"), true),
                     &QToolButton::clicked, this, &AddressEditorWindow::ChooseCountry);
         if (part == TAddress::S)
-            connect(AttachFieldButton(edit, QStringLiteral("btnS"), QStringLiteral("ОКАТО")), &QToolButton::clicked,
-                    this, &AddressEditorWindow::ChooseRegion);
+            connect(AttachFieldButton(edit, QStringLiteral("btnS"), QStringLiteral("ОКАТО"), true),
+                    &QToolButton::clicked, this, &AddressEditorWindow::ChooseRegion);
         if (i <= TAddress::S || i >= TAddress::D) {
             // Codes and numbers: a field of their own length, the directory's name beside the codes.
             edit->setFixedWidth(LineEditWidthFor(edit, DigitsSample(limits[i])));
@@ -69,8 +69,7 @@ AddressEditorWindow::AddressEditorWindow(TAddress& address, QWidget* parent, Key
 
 void AddressEditorWindow::Refresh()
 {
-    for (int i = 0; i < TAddress::kPartCount; ++i)
-    {
+    for (int i = 0; i < TAddress::kPartCount; ++i) {
         m_Parts[static_cast<size_t>(i)]->setText(m_Address.PartText(static_cast<TAddress::Part>(i)));
         m_Parts[static_cast<size_t>(i)]->setCursorPosition(0);
     }

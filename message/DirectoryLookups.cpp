@@ -35,6 +35,7 @@ MessageLookups DirectoryLookups(KeyedStore& store)
             return std::nullopt;
         return BankInfo{bank.name, bank.account};
     };
+    lookups.isBankDirectoryLoaded = [] { return IsBankDirectoryLoaded(); };
     lookups.isDirectoryLoading = [] { return IsDirectoryLoading(0) || IsDirectoryLoading(1); };
     return lookups;
 }

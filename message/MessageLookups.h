@@ -22,6 +22,9 @@ struct MessageLookups
     std::function<bool(const QString& code)> isTerritoryCode;
     // The bank of a BIK; nullopt when the directory does not hold it.
     std::function<std::optional<BankInfo>(const QString& bik)> findBank;
+    // False while no bank directory is in force (none set, or none loaded yet): a BIK that findBank cannot find
+    // then says nothing about the bank, and what the officer typed stays. Unset counts as in force.
+    std::function<bool()> isBankDirectoryLoaded;
     // True (after showing its wait message) while the bank directory or the terrorist list is still loading.
     std::function<bool()> isDirectoryLoading;
 };

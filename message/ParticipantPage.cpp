@@ -47,8 +47,8 @@ void AddCell(QHBoxLayout* row, QLabel* caption, QWidget* field, int fieldWidth =
         caption = new QLabel; // keeps the field level with its neighbours
     cell->addWidget(caption);
     if (fieldWidth > 0) {
-        const int captionWidth = caption->fontMetrics().horizontalAdvance(
-            longestCaption.isEmpty() ? caption->text() : longestCaption);
+        const int captionWidth =
+            caption->fontMetrics().horizontalAdvance(longestCaption.isEmpty() ? caption->text() : longestCaption);
         field->setFixedWidth(fieldWidth);
         caption->setMinimumWidth(std::max(fieldWidth, captionWidth));
         cell->addWidget(field, 0, Qt::AlignLeft);
@@ -145,7 +145,7 @@ void ParticipantPage::BuildPersonRows()
     FitList(type, m_Form.Field(N("TU", n)).items, 400);
     AddCell(row, typeCaption, type, type->width());
     auto [name, nameCaption] = text(N("NAMEU", n));
-    connect(AttachFieldButton(name, N("btnPick", n), QStringLiteral("выбрать из списка")), &QToolButton::clicked, this,
+    connect(Picker(name, N("btnPick", n), QStringLiteral("выбрать из списка")), &QToolButton::clicked, this,
             [this] { emit PickRequested(m_N); });
     AddCell(row, nameCaption, name);
     auto [form, formCaption] = list(N("RESRV", n, "2"));
@@ -266,8 +266,8 @@ void ParticipantPage::BuildBankGroups()
     auto [serving, servingRow] = group(N("gbBankB", n));
     page->addWidget(serving);
     auto [bankName, bankNameCaption] = text(serving, N("NAME_B", n));
-    connect(AttachFieldButton(bankName, N("btnNAME_B", n), QStringLiteral("Справочник банков")), &QToolButton::clicked,
-            this, [this, n] { ChooseBank(N("BIK_B", n), N("NAME_B", n), N("ACC_COR_B", n)); });
+    connect(Picker(bankName, N("btnNAME_B", n), QStringLiteral("Справочник банков")), &QToolButton::clicked, this,
+            [this, n] { ChooseBank(N("BIK_B", n), N("NAME_B", n), N("ACC_COR_B", n)); });
     AddCell(servingRow, bankNameCaption, bankName);
     auto [bik, bikCaption] = text(serving, N("BIK_B", n));
     m_ServingBik = bik;
@@ -275,7 +275,7 @@ void ParticipantPage::BuildBankGroups()
     auto [corr, corrCaption] = text(serving, N("ACC_COR_B", n));
     AddCell(servingRow, corrCaption, corr, digits(corr, 22));
     auto [country, countryCaption] = text(serving, N("KODCN_B", n));
-    connect(AttachFieldButton(country, N("btnKODCN_B", n), QStringLiteral("Коды стран")), &QToolButton::clicked, this,
+    connect(Picker(country, N("btnKODCN_B", n), QStringLiteral("Коды стран")), &QToolButton::clicked, this,
             [this, n] { ChooseCountry(N("KODCN_B", n)); });
     AddCell(servingRow, countryCaption, country, digits(country, 5));
     auto [account, accountCaption] = text(serving, N("ACC_B", n));
@@ -287,24 +287,32 @@ void ParticipantPage::BuildBankGroups()
     auto [respondent, respondentRow] = group(N("gbBankR", n));
     row->insertWidget(row->count() - 1, respondent, 3);
     auto [respondentName, respondentNameCaption] = text(respondent, N("NAME_R", n));
-    connect(AttachFieldButton(respondentName, N("btnNAME_R", n), QStringLiteral("Справочник банков")),
-            &QToolButton::clicked, this, [this, n] { ChooseBank(N("BIK_R", n), N("NAME_R", n), QString()); });
+    connect(Picker(respondentName, N("btnNAME_R", n), QStringLiteral("Справочник банков")), &QToolButton::clicked, this,
+            [this, n] { ChooseBank(N("BIK_R", n), N("NAME_R", n), QString()); });
     AddCell(respondentRow, respondentNameCaption, respondentName);
     auto [respondentBik, respondentBikCaption] = text(respondent, N("BIK_R", n));
     AddCell(respondentRow, respondentBikCaption, respondentBik, digits(respondentBik, 12));
     auto [respondentCountry, respondentCountryCaption] = text(respondent, N("KODCN_R", n));
-    connect(AttachFieldButton(respondentCountry, N("btnKODCN_R", n), QStringLiteral("Коды стран")), &QToolButton::clicked,
-            this, [this, n] { ChooseCountry(N("KODCN_R", n)); });
+    connect(Picker(respondentCountry, N("btnKODCN_R", n), QStringLiteral("Коды стран")), &QToolButton::clicked, this,
+            [this, n] { ChooseCountry(N("KODCN_R", n)); });
     AddCell(respondentRow, respondentCountryCaption, respondentCountry, digits(respondentCountry, 5));
 
     auto [issuer, issuerRow] = group(N("gbBankIS", n));
     row->insertWidget(row->count() - 1, issuer, 2);
     auto [issuerName, issuerNameCaption] = text(issuer, N("NAME_IS_B", n));
-    connect(AttachFieldButton(issuerName, N("btnNAME_IS_B", n), QStringLiteral("Справочник банков")),
-            &QToolButton::clicked, this, [this, n] { ChooseBank(N("BIK_IS_B", n), N("NAME_IS_B", n), QString()); });
+    connect(Picker(issuerName, N("btnNAME_IS_B", n), QStringLiteral("Справочник банков")), &QToolButton::clicked, this,
+            [this, n] { ChooseBank(N("BIK_IS_B", n), N("NAME_IS_B", n), QString()); });
     AddCell(issuerRow, issuerNameCaption, issuerName);
     auto [issuerBik, issuerBikCaption] = text(issuer, N("BIK_IS_B", n));
     AddCell(issuerRow, issuerBikCaption, issuerBik, digits(issuerBik, 12));
+}
+
+QToolButton* ParticipantPage::Picker(QLineEdit* edit, const QString& name, const QString& hint)
+{
+    QToolButton* button = AttachFieldButton(edit, name, hint, true);
+    // Its field was the last one added to the tab order: the button comes right after it.
+    m_TabOrder.insert(m_TabOrder.indexOf(edit) + 1, button);
+    return button;
 }
 
 void ParticipantPage::SetTabOrder()
@@ -325,15 +333,25 @@ bool ParticipantPage::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
             && reason != Qt::MenuBarFocusReason) {
+            // Late, once the focus has settled; an editor opened meanwhile (by the field's button) and perhaps
+            // closed again by the officer is not opened again.
             auto* summary = static_cast<QLineEdit*>(watched);
-            QMetaObject::invokeMethod(this, [this, summary] {
-                if (summary->hasFocus())
-                    OpenTool(summary);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, summary, opened = m_ToolsOpened] {
+                    if (summary->hasFocus() && opened == m_ToolsOpened)
+                        OpenTool(summary);
+                },
+                Qt::QueuedConnection);
         }
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Esc in the summary of the open editor closes the editor, not the message.
+        if (watched == m_ToolField && m_Tool && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            CloseTool();
+            return true;
+        }
         if (watched == m_Registration || watched == m_Location)
             return AddressKey(static_cast<QLineEdit*>(watched), key) || QWidget::eventFilter(watched, event);
         if (watched == m_DocKind && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
@@ -361,8 +379,10 @@ void ParticipantPage::hideEvent(QHideEvent* event)
 
 void ParticipantPage::OpenTool(QLineEdit* summary)
 {
+    ++m_ToolsOpened;
     if (m_Tool && m_ToolField == summary) {
         m_Tool->raise();
+        m_Tool->activateWindow();
         return;
     }
     CloseTool();
@@ -414,12 +434,17 @@ void ParticipantPage::OpenTool(QLineEdit* summary)
             at.setY(std::max(area.top(), summary->mapToGlobal(QPoint(0, 0)).y() - tool->frameGeometry().height()));
     }
     tool->move(at);
-    // The focus stays in the summary, whose keys (copy, paste, Delete) still work and whose leaving closes the
-    // editor; the editor's first field takes the cursor when the officer turns to it.
-    tool->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The editor takes the cursor, in its first field, so that what the officer types goes into the parts (and its
+    // Esc closes the editor alone); closing it gives the window back with the cursor in the summary.
     tool->show();
-    if (first)
+    tool->raise();
+    tool->activateWindow();
+    if (first && first->isEnabled()) {
         first->setFocus(Qt::OtherFocusReason);
+        // As Tab enters a field: the text selected, so that typing replaces it.
+        if (auto* edit = qobject_cast<QLineEdit*>(first))
+            edit->selectAll();
+    }
 }
 
 void ParticipantPage::RefreshTool()
@@ -440,6 +465,10 @@ void ParticipantPage::CloseTool()
 
 void ParticipantPage::ToolClosed()
 {
+    // The editor had the cursor: the message window takes it back, in the summary, which does not open the editor
+    // again for a focus that comes back.
+    if (isVisible() && !window()->isActiveWindow())
+        window()->activateWindow();
     if (m_ToolField)
         m_ToolField->setPalette(QPalette());
     m_ToolField = nullptr;

@@ -8,6 +8,7 @@ class FieldBinder;
 class QComboBox;
 class QDialog;
 class QLineEdit;
+class QToolButton;
 class TForm2;
 
 // One participant page of the message window (payer, payer's representative, recipient's representative,
@@ -35,6 +36,8 @@ private:
     void BuildPersonRows();
     void BuildBankGroups();
     void SetTabOrder();
+    // The directory button of a field, reached by Tab after it.
+    QToolButton* Picker(QLineEdit* edit, const QString& name, const QString& hint);
 
     // The tool window of a summary field (address, stay document, migration card), one at a time.
     void OpenTool(QLineEdit* summary);
@@ -71,5 +74,6 @@ private:
 
     QPointer<QDialog> m_Tool;
     QLineEdit* m_ToolField = nullptr;
+    int m_ToolsOpened = 0; // the calls of OpenTool so far
     QMetaObject::Connection m_FocusWatch;
 };

@@ -378,6 +378,12 @@ void TForm2::DeleteKey(const QString& name)
     }
 }
 
+void TForm2::BeforePaste(const QString& name, const QString& pasted)
+{
+    if (name == QLatin1String("NUM_PAY_D") && !IsDigits(pasted))
+        F(name).maxLength = 16;
+}
+
 // --- main page rules -------------------------------------------------------------------------------------------
 
 bool TForm2::VoNeedsDetectionDate(const QString& vo) const

@@ -92,6 +92,9 @@ public:
     bool LeaveField(const QString& name);
     // The Delete key: clears the choice of KDn, or the address of AMRn / ADRESSn.
     void DeleteKey(const QString& name);
+    // Before a text is pasted into a field: a payment-document reference that is not digits alone gets its longer
+    // limit first, so that the paste is not cut to a number's length.
+    void BeforePaste(const QString& name, const QString& pasted);
 
     // The list behind m_PRIZ6001: entries "code - wording", bare codes and ticks in the same order.
     const QStringList& UnusualCodeEntries() const;

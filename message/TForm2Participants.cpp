@@ -51,6 +51,13 @@ bool IsNineDigits(const QString& text)
 {
     return text.size() == 9 && IsDigits(text);
 }
+
+// A look-up that could not run (no directory in force) finds nothing, and the bank the officer typed stays.
+bool BankDirectoryInForce()
+{
+    const auto& loaded = CurrentMessageLookups().isBankDirectoryLoaded;
+    return !loaded || loaded();
+}
 } // namespace
 
 // The code of the chosen type entry: the same participant kind whether or not "4 - иное" is in the list.
@@ -335,7 +342,7 @@ void TForm2::ApplyServingBikRule(int n)
     }
     SetAccountMask(n, true);
     const auto& findBank = CurrentMessageLookups().findBank;
-    if (m_Loading || !IsNineDigits(bik) || !findBank)
+    if (m_Loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
         return;
     const std::optional<BankInfo> bank = findBank(bik);
     F(N("NAME_B", n)).text = bank ? bank->name : QString();
@@ -348,7 +355,7 @@ void TForm2::ApplyRespondentBikRule(int n)
 {
     const QString bik = F(N("BIK_R", n)).text.trimmed();
     const auto& findBank = CurrentMessageLookups().findBank;
-    if (m_Loading || !IsNineDigits(bik) || !findBank)
+    if (m_Loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
         return;
     const std::optional<BankInfo> bank = findBank(bik);
     F(N("NAME_R", n)).text = bank ? bank->name : QString();
@@ -361,7 +368,7 @@ void TForm2::ApplyIssuerBikRule(int n)
 {
     const QString bik = F(N("BIK_IS_B", n)).text.trimmed();
     const auto& findBank = CurrentMessageLookups().findBank;
-    if (m_Loading || !IsNineDigits(bik) || !findBank)
+    if (m_Loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
         return;
     const std::optional<BankInfo> bank = findBank(bik);
     F(N("NAME_IS_B", n)).text = bank ? bank->name : QString();

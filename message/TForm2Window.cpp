@@ -11,22 +11,27 @@
 #include "directories/TOperForm.h"
 #include "message/DateLineEdit.h"
 #include "message/FieldBinder.h"
+#include "message/FieldButton.h"
 #include "message/ParticipantPage.h"
 #include "message/PickParticipant.h"
 #include "message/TForm2.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -36,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kUnusual = QStringLiteral("m_PRIZ6001");
@@ -85,6 +91,16 @@ TForm2Window::TForm2Window(TForm2& form, QWidget* parent)
             m_Print->click();
     });
 
+    // The page keys, heard before the field: a list would otherwise take Ctrl+PgDn as a step to its next entry.
+    for (const auto& [sequence, step] :
+         {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1}, std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+          std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+          std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, by = step] { TurnPage(by); });
+    }
+
     connect(m_Binder, &FieldBinder::Edited, this, [this](const QString& name) {
         if (name == kUnusual)
             SyncUnusualTicks();
@@ -99,10 +115,8 @@ TForm2Window::~TForm2Window() = default;
 
 QToolButton* TForm2Window::ListButton(QWidget* parent, const QString& name)
 {
-    auto* button = new QToolButton(parent);
+    QToolButton* button = NewListButton(parent);
     button->setObjectName(QStringLiteral("btn_") + name);
-    button->setText(QStringLiteral("…"));
-    button->setFocusPolicy(Qt::NoFocus);
     m_ListButtons.emplace_back(button, name);
     return button;
 }
@@ -206,7 +220,9 @@ QWidget* TForm2Window::BuildMainPage()
         auto* cell = new QHBoxLayout;
         cell->setSpacing(1);
         cell->addWidget(edit);
-        cell->addWidget(ListButton(page, name));
+        QToolButton* button = ListButton(page, name);
+        cell->addWidget(button);
+        order.push_back(button); // Tab goes from the field to its list
         return cell;
     };
     l = caption(page);
@@ -309,7 +325,9 @@ QWidget* TForm2Window::BuildMainPage()
     l = caption(payDoc);
     pair(payLayout, l, date(payDoc, QStringLiteral("DATE_PAY_D"), l));
     l = caption(payDoc);
-    pair(payLayout, l, text(payDoc, QStringLiteral("NUM_PAY_D"), 16, l, false));
+    m_PayNumber = text(payDoc, QStringLiteral("NUM_PAY_D"), 16, l, false);
+    m_PayNumber->installEventFilter(this);
+    pair(payLayout, l, m_PayNumber);
     bottom->addWidget(payDoc);
 
     QGroupBox* convers = group(page, QStringLiteral("gbConvers"));
@@ -321,7 +339,9 @@ QWidget* TForm2Window::BuildMainPage()
     auto* conversCode = new QHBoxLayout;
     conversCode->setSpacing(1);
     conversCode->addWidget(text(convers, QStringLiteral("CURREN_CON"), 3, l, false));
-    conversCode->addWidget(ListButton(convers, QStringLiteral("CURREN_CON")));
+    QToolButton* conversList = ListButton(convers, QStringLiteral("CURREN_CON"));
+    conversCode->addWidget(conversList);
+    order.push_back(conversList);
     conversLayout->addLayout(conversCode);
     l = caption(convers);
     QLineEdit* sumCon = text(convers, QStringLiteral("SUM_CON"), 16, l);
@@ -450,6 +470,18 @@ void TForm2Window::Refresh()
     if (m_Print->isHidden() == print.visible)
         m_Print->setVisible(print.visible);
     m_Print->setEnabled(print.enabled);
+}
+
+void TForm2Window::TurnPage(int step)
+{
+    const int count = m_Pages->count();
+    for (int i = 1; i < count; ++i) {
+        const int page = ((m_Pages->currentIndex() + step * i) % count + count) % count;
+        if (m_Pages->isTabVisible(page) && m_Pages->isTabEnabled(page)) {
+            m_Pages->setCurrentIndex(page);
+            return;
+        }
+    }
 }
 
 // --- commands --------------------------------------------------------------------------------------------------
@@ -614,8 +646,53 @@ bool TForm2Window::eventFilter(QObject* watched, QEvent* event)
             ShowNumberHint(true);
         else if (type == QEvent::FocusOut)
             ShowNumberHint(false);
+    } else if (watched == m_PayNumber) {
+        return PayNumberPaste(event) || QDialog::eventFilter(watched, event);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Every way a text gets pasted into the payment document's number (keys, the field's menu, the middle button, a
+// drop) lets the object set the field's limit for that text before the field cuts it.
+bool TForm2Window::PayNumberPaste(QEvent* event)
+{
+    auto before = [this](const QString& pasted) {
+        m_Form.BeforePaste(m_PayNumber->objectName(), pasted);
+        m_Binder->Reflect();
+    };
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+            before(QGuiApplication::clipboard()->text());
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton
+            && QGuiApplication::clipboard()->supportsSelection())
+            before(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return false;
+    case QEvent::Drop:
+        if (const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData(); data && data->hasText())
+            before(data->text());
+        return false;
+    case QEvent::ContextMenu: {
+        // The field's own menu, its paste entry (the one that names the paste key) rewired to set the limit first.
+        std::unique_ptr<QMenu> menu(m_PayNumber->createStandardContextMenu());
+        const QString pasteKey = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* action : menu->actions()) {
+            if (!action->text().endsWith(pasteKey))
+                continue;
+            action->disconnect(m_PayNumber);
+            connect(action, &QAction::triggered, m_PayNumber, [this, before] {
+                before(QGuiApplication::clipboard()->text());
+                m_PayNumber->paste();
+            });
+        }
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TForm2Window::showEvent(QShowEvent* event)

@@ -49,13 +49,16 @@ private:
     // The five participant pages, tsU0 … tsU4, in the page control.
     void AddParticipantPages();
     QWidget* BuildButtons();
-    // A field with its list button; the button takes no focus, so the field is not left when it is pressed.
+    // The list button of a field, next after it in the tab order; a click leaves the cursor in the field.
     QToolButton* ListButton(QWidget* parent, const QString& name);
     void PickOperationCode();
     void PickCurrency(const QString& field);
     void ShowUnusualCodes(bool show);
     void SyncUnusualTicks();
     void ShowNumberHint(bool show);
+    bool PayNumberPaste(QEvent* event);
+    // The next (step 1) or previous (-1) page the officer can open, round from the last to the first.
+    void TurnPage(int step);
     // Reflects the object and what the binder does not bind: the list buttons, the print button, the caption.
     void Refresh();
 
@@ -67,6 +70,7 @@ private:
     QLineEdit* m_UnusualField = nullptr;
     QLineEdit* m_NumberField = nullptr;
     QLabel* m_NumberHint = nullptr;
+    QLineEdit* m_PayNumber = nullptr;
     QPushButton* m_Print = nullptr;
     QMenu* m_RequestMenu = nullptr;
     // Each list button follows its field: shown and enabled with it.

@@ -1,3 +1,4 @@
+#include "message/ParticipantPage.h"
 #include "../message/MessageFixture.h"
 #include "DbfFixture.h"
 #include "ScriptedDialogs.h"
@@ -6,15 +7,14 @@
 #include "directories/TBanksFrm.h"
 #include "directories/TOkatoForm.h"
 #include "directories/TOksmForm.h"
-#include <QTableWidget>
 #include "message/AddressEditorWindow.h"
 #include "message/DateLineEdit.h"
 #include "message/DirectoryLookups.h"
 #include "message/FieldBinder.h"
 #include "message/FieldNames.h"
 #include "message/MigrationCardWindow.h"
-#include "message/ParticipantPage.h"
 #include "message/StayDocWindow.h"
+#include <QTableWidget>
 
 #include <QApplication>
 #include <QClipboard>
@@ -131,8 +131,13 @@ const std::vector<DbfField> kBankFields = {TextField("VKEY", 8),   TextField("NN
 
 QStringList Bank(const char* bik, const char* name, const char* account)
 {
-    return {"1", QStringLiteral("МОСКВА"), QStringLiteral("УЛ. ЛЕНИНА, 1"), QString::fromUtf8(name),
-            QString::fromLatin1(bik), "1481", QString::fromLatin1(account)};
+    return {"1",
+            QStringLiteral("МОСКВА"),
+            QStringLiteral("УЛ. ЛЕНИНА, 1"),
+            QString::fromUtf8(name),
+            QString::fromLatin1(bik),
+            "1481",
+            QString::fromLatin1(account)};
 }
 
 // Waits for the event loop to bring `done` about.
@@ -511,6 +516,52 @@ TEST_F(ParticipantPageTest, PayerBankByBikAndFromTheDirectories)
     EXPECT_EQ(form->Field("NAME_IS_B0").text, "");
 }
 
+TEST_F(ParticipantPageTest, ABankNameTypedStaysWhenNoBankDirectoryCanBeAsked)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> directory;
+        bool emptied; // the name, once a BIK the directory does not hold is typed
+    };
+    const Case cases[] = {
+        {"the directory loaded", [] {}, true},
+        {"no directory set",
+         [] {
+             UpdateShared([](SharedValues& s) { s.Sprav.clear(); });
+             BankDirectory::Publish(std::make_shared<const BankDirectory>());
+         },
+         false},
+        {"its file not loaded", [] { BankDirectory::Publish(std::make_shared<const BankDirectory>()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.directory();
+        auto form = NewMessage();
+        form->SetIndex("m_B_PAYER", 2);
+        Host host(*form);
+        host.Show(0);
+        Choose(host.Field<QComboBox>(0, "TU0"), 1);
+        Choose(host.Field<QComboBox>(0, "CARD_B0"), 1);
+        // The serving bank, the respondent and the card's issuer.
+        for (const auto& [bikField, nameField] :
+             {std::pair{"BIK_B0", "NAME_B0"}, std::pair{"BIK_R0", "NAME_R0"}, std::pair{"BIK_IS_B0", "NAME_IS_B0"}}) {
+            SCOPED_TRACE(bikField);
+            auto* name = host.Field<QLineEdit>(0, nameField);
+            ASSERT_TRUE(name->isEnabled());
+            TypeInto(name, "КБ Восточный");
+            TypeInto(host.Field<QLineEdit>(0, bikField), "040000001");
+            EXPECT_EQ(name->text(), c.emptied ? "" : "КБ Восточный");
+            EXPECT_EQ(form->Field(nameField).text, name->text());
+        }
+        // A bank the loaded directory holds still fills the name.
+        if (c.emptied) {
+            TypeInto(host.Field<QLineEdit>(0, "BIK_R0"), "044525225");
+            EXPECT_EQ(host.Field<QLineEdit>(0, "NAME_R0")->text(), "ПАО СБЕРБАНК");
+        }
+    }
+}
+
 TEST_F(ParticipantPageTest, PickButtonAsksForTheParticipantOfItsPage)
 {
     auto form = NewMessage();
@@ -555,8 +606,8 @@ void CheckPage(ParticipantPage& page, const std::string& what)
         for (size_t j = i + 1; j < shown.size(); ++j) {
             const QRect a(shown[i]->mapTo(&page, QPoint(0, 0)), shown[i]->size());
             const QRect b(shown[j]->mapTo(&page, QPoint(0, 0)), shown[j]->size());
-            EXPECT_FALSE(a.intersects(b)) << shown[i]->objectName().toStdString() << " over "
-                                          << shown[j]->objectName().toStdString();
+            EXPECT_FALSE(a.intersects(b))
+                << shown[i]->objectName().toStdString() << " over " << shown[j]->objectName().toStdString();
         }
     }
     // The tab order among the fields that take the focus.
