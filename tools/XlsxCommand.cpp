@@ -91,7 +91,9 @@ int XlsxCommand(const QStringList& arguments, QTextStream& out, QTextStream& err
             err << "Cannot write " << output << ": " << reason << '\n';
             return 2;
         }
-        out << QStringLiteral("{\"file\": %1, \"rows\": %2}").arg(JsonString(output)).arg(run.Rows()) << '\n';
+        // One pass over the pattern, so that a "%2" in the file's name stays as it is.
+        out << QStringLiteral("{\"file\": %1, \"rows\": %2}").arg(JsonString(output), QString::number(run.Rows()))
+            << '\n';
         out.flush();
         return 0;
     } catch (const StoreError& error) {

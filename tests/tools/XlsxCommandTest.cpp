@@ -59,10 +59,11 @@ protected:
 
 TEST_F(XlsxCommandTest, WritesTheMessagesInTheOrderNamed)
 {
-    // The book is named from the folder the tool starts in, not from the working folder.
-    const ToolRun run = Tool({"xlsx", "--ids", "3,1", "--workdir", work.File("bank"), "book.xlsx"});
+    // The book is named from the folder the tool starts in, not from the working folder; the name is printed as it
+    // is, a percent sign included.
+    const ToolRun run = Tool({"xlsx", "--ids", "3,1", "--workdir", work.File("bank"), "book%2.xlsx"});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
-    const QString book = work.File("book.xlsx");
+    const QString book = work.File("book%2.xlsx");
     EXPECT_EQ(QJsonDocument::fromJson(run.out.toUtf8()).object(), (QJsonObject{{"file", book}, {"rows", 2}}));
     EXPECT_EQ(FirstColumn(book), (QJsonArray{13, 11}));
 }
