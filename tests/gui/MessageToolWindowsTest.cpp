@@ -4,6 +4,8 @@
 #include "message/MigrationCardWindow.h"
 #include "message/StayDocWindow.h"
 
+#include "FindWidget.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,14 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-template <typename T> T* Find(const QWidget& parent, const QString& name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        throw std::runtime_error("no widget " + name.toStdString());
-    return child;
-}
 
 // Types into a field and leaves it, as the officer does.
 void Type(QWidget& window, const QString& name, const QString& text)

@@ -14,6 +14,8 @@
 #include "message/StayDocWindow.h"
 #include "message/TForm2Window.h"
 
+#include "FindWidget.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -33,44 +35,10 @@
 
 namespace {
 
-template <typename T> T* Find(const QWidget& parent, const QString& name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        throw std::runtime_error("no widget " + name.toStdString());
-    return child;
-}
-
 QString FocusName()
 {
     QWidget* focus = QApplication::focusWidget();
     return focus ? focus->objectName() : QStringLiteral("(none)");
-}
-
-// Runs `drive` on the next modal window of type T once it is up; a window left open is closed and fails the test.
-template <typename T> std::shared_ptr<bool> WhenModal(std::function<void(T&)> drive)
-{
-    auto ran = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [drive, ran] {
-        T* window = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                window = qobject_cast<T*>(QApplication::activeModalWidget());
-                return window != nullptr;
-            },
-            3000);
-        if (!window) {
-            ADD_FAILURE() << "the window did not open";
-            return;
-        }
-        drive(*window);
-        *ran = true;
-        if (window->isVisible()) {
-            ADD_FAILURE() << "the window was left open";
-            window->done(QDialog::Rejected);
-        }
-    });
-    return ran;
 }
 
 class TForm2WindowKeysTest : public MessageFixture

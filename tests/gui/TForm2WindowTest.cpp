@@ -11,6 +11,8 @@
 #include "directories/TOperForm.h"
 #include "message/FieldBinder.h"
 
+#include "FindWidget.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -34,14 +36,6 @@
 
 namespace {
 using Press = ScriptedDialogs::ErrorPress;
-
-template <typename T> T* Find(const QWidget& parent, const QString& name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        throw std::runtime_error("no widget " + name.toStdString());
-    return child;
-}
 
 // The caption label that the binder gave the field.
 QLabel* CaptionOf(const QWidget& window, const QString& name)
@@ -74,32 +68,6 @@ void Choose(QWidget& window, const QString& name, int index)
     auto* box = Find<QComboBox>(window, name);
     box->setCurrentIndex(index);
     emit box->activated(index);
-}
-
-// Runs `drive` on the next modal window of type T once it is up; a window the script leaves open is closed so the
-// test cannot hang, and counts as a failure.
-template <typename T> void WhenModal(std::function<void(T&)> drive)
-{
-    QTimer::singleShot(0, [drive] {
-        T* window = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                window = qobject_cast<T*>(QApplication::activeModalWidget());
-                return window != nullptr;
-            },
-            3000);
-        if (!window) {
-            ADD_FAILURE() << "the window did not open";
-            return;
-        }
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        drive(*window);
-        if (window->isVisible()) {
-            ADD_FAILURE() << "the window was left open";
-            window->done(QDialog::Rejected);
-        }
-    });
 }
 
 class TForm2WindowTest : public MessageFixture

@@ -9,6 +9,8 @@
 #include "Shots.h"
 #include "TempWorkDir.h"
 
+#include "FindWidget.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -29,14 +31,6 @@ const QString kPhoneQuestion = QStringLiteral("Код города в номер
 const QString kNoTamvel =
     QStringLiteral("Для того чтобы воспользоваться этой возможностью, необходимо в папку с программой положить "
                    "программу Tamvel");
-
-template <typename T> T* Find(const QWidget& parent, const QString& name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        throw std::runtime_error("no widget " + name.toStdString());
-    return child;
-}
 
 QLineEdit* Edit(const QWidget& dialog, const QString& name)
 {
