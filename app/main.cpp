@@ -1,4 +1,5 @@
 #include "app/ArchiveFiles.h"
+#include "app/ProgramTables.h"
 #include "app/QtTranslations.h"
 #include "app/Settings.h"
 #include "app/StartUp.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char* argv[])
 {
+    InstallTables(ProgramTables());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirta"));
     QApplication::setOrganizationName(QStringLiteral("Orsand"));

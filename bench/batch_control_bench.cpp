@@ -5,6 +5,7 @@
 
 #include "app/BatchControl.h"
 #include "app/CodeLists.h"
+#include "app/ProgramTables.h"
 #include "common/Dialogs.h"
 #include "common/Progress.h"
 #include "message/TForm2.h"
@@ -43,6 +44,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 //   check_bench [RECORDS]
 
 #include "app/CodeLists.h"
+#include "app/ProgramTables.h"
 #include "app/Settings.h"
 #include "bench/ExchangeLayout.h"
 #include "common/Clock.h"
@@ -61,6 +62,7 @@ double Seconds(const QElapsedTimer& timer)
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 10000;
     if (const QString failure = BindCalcKey(QStringLiteral(NUMTEXT_DIR)); !failure.isEmpty()) {

@@ -5,6 +5,7 @@
 //
 //   dayload_bench [DOCUMENTS]
 
+#include "app/ProgramTables.h"
 #include "common/Dialogs.h"
 #include "common/Progress.h"
 #include "dayselect/DayLoad.h"
@@ -84,6 +85,7 @@ void WriteDay(const QString& path, int documents)
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     PrintedDialogs dialogs;
     InstallDialogs(&dialogs);

@@ -3,6 +3,7 @@
 // Run: ./build/bench/editor_bench
 
 #include "app/CodeLists.h"
+#include "app/ProgramTables.h"
 #include "message/TForm2.h"
 #include "message/TForm2Window.h"
 #include "store/KeyedStore.h"
@@ -90,6 +91,7 @@ BENCHMARK(BM_OpenEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);

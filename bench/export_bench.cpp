@@ -6,6 +6,7 @@
 //   export_bench [--benchmark_...]   (MIRTA_BENCH_MESSAGES changes the count, default 10000)
 //   /usr/bin/time -v build/bench/export_bench   for the peak memory of the whole process
 
+#include "app/ProgramTables.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "control/AccountKeyLibrary.h"
@@ -86,6 +87,7 @@ BENCHMARK(BM_ExportUnsent)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     // The tool's commands bind numtext from beside the program, as the program does.
     if (const QString failure = BindCalcKey(QStringLiteral(NUMTEXT_DIR)); !failure.isEmpty()) {

@@ -5,6 +5,7 @@
 //
 //   import_bench [RECORDS]
 
+#include "app/ProgramTables.h"
 #include "common/Clock.h"
 #include "control/AccountKeyLibrary.h"
 #include "tools/MirtaTool.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 10000;
     if (const QString failure = BindCalcKey(QStringLiteral(NUMTEXT_DIR)); !failure.isEmpty()) {

@@ -3,6 +3,7 @@
 // Run: ./build/bench/message_bench  (MIRTA_BENCH_MESSAGES changes the count, default 10000)
 
 #include "app/CodeLists.h"
+#include "app/ProgramTables.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
@@ -129,6 +130,7 @@ BENCHMARK(BM_LoadAndShow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

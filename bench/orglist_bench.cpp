@@ -3,6 +3,7 @@
 // Run: ./build/bench/orglist_bench   (MIRTA_BENCH_ORGS changes the count, default 100000)
 
 #include "PartyGenerator.h"
+#include "app/ProgramTables.h"
 #include "directories/OrganisationList.h"
 #include "directories/OrganisationListTable.h"
 #include "directories/TListOrg.h"
@@ -215,6 +216,7 @@ BENCHMARK(BM_FilterType)->Arg(0)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);

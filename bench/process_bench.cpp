@@ -7,6 +7,7 @@
 //
 //   process_bench [DOCUMENTS]        run under /usr/bin/time -v for the whole process's peak RSS
 
+#include "app/ProgramTables.h"
 #include "common/Dates.h"
 #include "common/Dialogs.h"
 #include "common/Progress.h"
@@ -208,6 +209,7 @@ const char* const kConditionNames[] = {
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     PrintedDialogs dialogs;
     InstallDialogs(&dialogs);

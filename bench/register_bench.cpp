@@ -2,6 +2,7 @@
 // the end, the date filter on and off, and the column clicks that change the key order.
 // Run: ./build/bench/register_bench   (MIRTA_BENCH_MESSAGES changes the count, default 100000)
 
+#include "app/ProgramTables.h"
 #include "app/RegisterGrid.h"
 #include "app/RegisterModel.h"
 #include "app/TForm1.h"
@@ -182,6 +183,7 @@ BENCHMARK_CAPTURE(BM_ColumnClick, STATUS, "STATUS")->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);

@@ -3,6 +3,7 @@
 // Run: ./build/bench/report_bench   (MIRTA_BENCH_MESSAGES changes the count, default 10000)
 
 #include "ProcessUsage.h"
+#include "app/ProgramTables.h"
 #include "reports/PrintedReports.h"
 #include "reports/RegisterReport.h"
 #include "reports/ReportTemplate.h"
@@ -135,6 +136,7 @@ BENCHMARK(BM_RegisterToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

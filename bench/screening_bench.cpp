@@ -4,6 +4,7 @@
 // 20,000 parties. The compiled index is timed over the whole day; the plain evaluation of every expression in turn
 // is timed on a sample of the same texts and extrapolated, since over the whole day it would run for hours.
 
+#include "app/ProgramTables.h"
 #include "app/Settings.h"
 #include "control/TerrorExpression.h"
 #include "control/TerrorList.h"
@@ -158,6 +159,7 @@ BENCHMARK(BM_ScreenDay)->Arg(15000)->Arg(20000)->Iterations(1)->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

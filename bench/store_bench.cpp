@@ -1,6 +1,7 @@
 // Speed of the message store: writing messages with their five participants, and walking the register in its
 // key orders. Run: ./build/bench/store_bench  (MIRTA_BENCH_MESSAGES changes the count, default 100000)
 
+#include "app/ProgramTables.h"
 #include "common/Dates.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
@@ -179,4 +180,13 @@ BENCHMARK(BM_WalkByNumbP)->Iterations(3)->Unit(benchmark::kMillisecond)->UseReal
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InstallTables(ProgramTables());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

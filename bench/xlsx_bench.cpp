@@ -5,6 +5,7 @@
 //
 //   xlsx_bench [--benchmark_...]
 
+#include "app/ProgramTables.h"
 #include "common/Progress.h"
 #include "reports/ExcelColumns.h"
 #include "reports/MessageExcelExport.h"
@@ -173,6 +174,7 @@ BENCHMARK(BM_MessagesToExcel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #include "FuzzTarget.h"
 
 #include "app/CodeLists.h"
+#include "app/ProgramTables.h"
 #include "app/Settings.h"
 #include "control/AccountKeyLibrary.h"
 
@@ -91,6 +92,7 @@ QStringList FuzzLines(const uint8_t* data, size_t size)
 #ifdef MIRTA_LIBFUZZER
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    InstallTables(ProgramTables());
     FuzzWorkFolder();
     return 0;
 }

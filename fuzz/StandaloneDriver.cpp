@@ -5,6 +5,7 @@
 //
 //   mirta_fuzz TARGET [--seeds DIR] [--seconds N] [--seed S] [FILE...]
 #include "FuzzTarget.h"
+#include "app/ProgramTables.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -157,6 +158,7 @@ bool RegisterFuzzTarget(const char* name, FuzzFunction function)
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     if (argc < 2 || !Targets().count(argv[1]))
         return Usage();
     const std::string name = argv[1];

@@ -164,6 +164,11 @@ std::unique_ptr<KeyedStore> KeyedStore::Open(const QString& databaseFile)
 
 std::unique_ptr<KeyedStore> KeyedStore::Connect(const QString& fileName, const QByteArray& path, int flags)
 {
+    // Without the list of tables a new database would be made empty and an old one read blind.
+    if (AllTables().empty())
+        throw StoreError(
+            QStringLiteral("База данных \"%1\" не открыта: программе не передан список таблиц.").arg(fileName),
+            StoreError::Cause::Database);
     if (!(flags & SQLITE_OPEN_MEMORY))
         RequireDescriptionLocks(fileName);
     std::unique_ptr<KeyedStore> store(new KeyedStore(fileName));

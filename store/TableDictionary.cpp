@@ -1,13 +1,5 @@
 #include "store/TableDictionary.h"
-
-#include "dayselect/DayTables.h"
-#include "dayselect/RuleTable.h"
-#include "directories/CodeDirectoryTables.h"
-#include "directories/OrganisationListTable.h"
-#include "reports/ExcelColumns.h"
-#include "store/ExportPendingTable.h"
-#include "store/MessageTables.h"
-#include "store/NewYearPending.h"
+#include "store/TableList.h"
 
 int TableDef::FieldIndex(const QString& fieldName) const
 {
@@ -18,29 +10,22 @@ int TableDef::FieldIndex(const QString& fieldName) const
     return -1;
 }
 
+namespace {
+std::vector<TableDef>& Installed()
+{
+    static std::vector<TableDef> tables;
+    return tables;
+}
+} // namespace
+
+void InstallTables(std::vector<TableDef> tables)
+{
+    Installed() = std::move(tables);
+}
+
 const std::vector<TableDef>& AllTables()
 {
-    static const std::vector<TableDef> tables = [] {
-        std::vector<TableDef> all;
-        for (TableDef& def : MessageTableDefs())
-            all.push_back(std::move(def));
-        for (TableDef& def : CodeDirectoryTableDefs())
-            all.push_back(std::move(def));
-        for (TableDef& def : OrganisationListTableDefs())
-            all.push_back(std::move(def));
-        for (TableDef& def : DayTableDefs())
-            all.push_back(std::move(def));
-        for (TableDef& def : RuleTableDefs())
-            all.push_back(std::move(def));
-        for (TableDef& def : ExcelColumnTableDefs())
-            all.push_back(std::move(def));
-        for (TableDef& def : ExportPendingTableDefs())
-            all.push_back(std::move(def));
-        for (TableDef& def : NewYearPending::TableDefs())
-            all.push_back(std::move(def));
-        return all;
-    }();
-    return tables;
+    return Installed();
 }
 
 const TableDef* FindTable(const QString& name)

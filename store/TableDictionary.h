@@ -37,7 +37,7 @@ struct TableDef
     int FieldIndex(const QString& fieldName) const;
 };
 
-// Every table the program keeps. A subsystem adds its tables here through its own definition function.
+// Every table the program keeps, as installed (see TableList.h); empty before that.
 const std::vector<TableDef>& AllTables();
 // nullptr when the name is unknown (case is ignored).
 const TableDef* FindTable(const QString& name);

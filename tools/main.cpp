@@ -1,3 +1,4 @@
+#include "app/ProgramTables.h"
 #include "common/Paths.h"
 #include "tools/MirtaTool.h"
 #include "tools/PrintCommand.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     // The prints lay pages out with fonts, which needs a GUI application; without a display the offscreen platform
     // serves. Every other command stays on the core alone.
     const bool print = argc > 1 && std::strcmp(argv[1], "print") == 0;

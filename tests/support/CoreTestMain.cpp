@@ -1,3 +1,5 @@
+#include "app/ProgramTables.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -6,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     QStandardPaths::setTestModeEnabled(true);
     // CTest runs every test as a process of its own, two at a time: per-user settings go to a folder that belongs to
     // this process alone, so that one test clearing the window placement never pulls it from under another.

@@ -1,3 +1,5 @@
+#include "app/ProgramTables.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -7,6 +9,7 @@
 // GUI tests run on the offscreen platform unless told otherwise, and keep per-user files in Qt's test folders.
 int main(int argc, char** argv)
 {
+    InstallTables(ProgramTables());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
