@@ -1,164 +1,10 @@
 #include "store/TableCursor.h"
 
-#include "common/Dates.h"
 #include "store/KeyedStore.h"
+#include "store/KeysetSql.h"
 #include "store/StoreError.h"
 
 #include <QRegularExpression>
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace {
-QString Quote(const QString& identifier)
-{
-    return u'"' + identifier + u'"';
-}
-
-QString Placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(u',');
-}
-
-// Empty text is the zero date; ISO, "dd.MM.yyyy" and "dd.MM.yy" are read; anything else gives an invalid date.
-QDate DateFromText(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return ZeroDate();
-    QDate date = QDate::fromString(trimmed, Qt::ISODate);
-    if (!date.isValid())
-        date = QDate::fromString(trimmed, QStringLiteral("dd.MM.yyyy"));
-    if (!date.isValid() && trimmed.size() == 8 && ParseDate(trimmed) != ZeroDate())
-        date = ParseDate(trimmed);
-    return date;
-}
-} // namespace
-
-// --- FieldRef ----------------------------------------------------------------------------------------------------
-
-const QString& FieldRef::Name() const
-{
-    return m_Cursor->FieldAt(m_Index).name;
-}
-
-FieldType FieldRef::Type() const
-{
-    return m_Cursor->FieldAt(m_Index).type;
-}
-
-int FieldRef::Size() const
-{
-    return m_Cursor->FieldAt(m_Index).width;
-}
-
-QVariant FieldRef::AsVariant() const
-{
-    return m_Cursor->m_Values[static_cast<size_t>(m_Index)];
-}
-
-QString FieldRef::AsString() const
-{
-    const QVariant& value = m_Cursor->m_Values[static_cast<size_t>(m_Index)];
-    switch (Type()) {
-    case FieldType::Text:
-        return value.toString();
-    case FieldType::Int16:
-    case FieldType::Int32:
-        return QString::number(value.toLongLong());
-    case FieldType::Float:
-    case FieldType::Currency:
-        return QString::number(value.toDouble(), 'g', 15);
-    case FieldType::Date: {
-        const QDate date = value.toDate();
-        return date == ZeroDate() ? QString() : date.toString(QStringLiteral("dd.MM.yyyy"));
-    }
-    }
-    return {};
-}
-
-qint64 FieldRef::AsInteger() const
-{
-    const QVariant& value = m_Cursor->m_Values[static_cast<size_t>(m_Index)];
-    switch (Type()) {
-    case FieldType::Text:
-        return value.toString().trimmed().toLongLong();
-    case FieldType::Float:
-    case FieldType::Currency:
-        return static_cast<qint64>(std::llround(value.toDouble()));
-    case FieldType::Date:
-        return value.toDate().toJulianDay() - ZeroDate().toJulianDay();
-    default:
-        return value.toLongLong();
-    }
-}
-
-double FieldRef::AsFloat() const
-{
-    const QVariant& value = m_Cursor->m_Values[static_cast<size_t>(m_Index)];
-    if (Type() == FieldType::Text)
-        return value.toString().trimmed().replace(u',', u'.').toDouble();
-    if (Type() == FieldType::Date)
-        return static_cast<double>(AsInteger());
-    return value.toDouble();
-}
-
-double FieldRef::AsCurrency() const
-{
-    return std::round(AsFloat() * 10000.0) / 10000.0;
-}
-
-QDate FieldRef::AsDate() const
-{
-    const QVariant& value = m_Cursor->m_Values[static_cast<size_t>(m_Index)];
-    if (Type() == FieldType::Date)
-        return value.toDate();
-    if (Type() == FieldType::Text) {
-        const QDate date = DateFromText(value.toString());
-        return date.isValid() ? date : ZeroDate();
-    }
-    return ZeroDate().addDays(AsInteger());
-}
-
-void FieldRef::SetAsVariant(const QVariant& value)
-{
-    m_Cursor->SetValue(m_Index, value);
-}
-
-void FieldRef::SetAsString(const QString& value)
-{
-    m_Cursor->SetValue(m_Index, value);
-}
-
-void FieldRef::SetAsInteger(qint64 value)
-{
-    m_Cursor->SetValue(m_Index, value);
-}
-
-void FieldRef::SetAsFloat(double value)
-{
-    m_Cursor->SetValue(m_Index, value);
-}
-
-void FieldRef::SetAsCurrency(double value)
-{
-    m_Cursor->SetValue(m_Index, std::round(value * 10000.0) / 10000.0);
-}
-
-void FieldRef::SetAsDate(const QDate& value)
-{
-    m_Cursor->SetValue(m_Index, value.isValid() ? value : ZeroDate());
-}
-
-void FieldRef::Clear()
-{
-    m_Cursor->SetValue(m_Index, m_Cursor->EmptyValue(m_Index));
-}
-
-// --- TableCursor -------------------------------------------------------------------------------------------------
 
 TableCursor::TableCursor(KeyedStore& store, const QString& table, bool readOnly)
     : m_Store(store), m_Def(nullptr), m_ReadOnly(readOnly)
@@ -180,31 +26,25 @@ void TableCursor::BindTable(const QString& table)
         throw StoreError(QStringLiteral("Курсоры разных таблиц: \"%1\" и \"%2\".").arg(TableName(), table));
     m_Def = def;
     m_TableName = schema.isEmpty() ? def->name : schema + u'.' + def->name;
-    m_QuotedTable = schema.isEmpty() ? Quote(def->name) : Quote(schema) + u'.' + Quote(def->name);
-    QStringList columns;
+    m_QuotedTable = KeysetSql::Table(schema, def->name);
+    std::vector<int> all;
     m_FieldIndex.clear();
     for (size_t i = 0; i < m_Def->fields.size(); ++i) {
         m_FieldIndex.insert(m_Def->fields[i].name.toUpper(), static_cast<int>(i));
-        columns.append(Quote(m_Def->fields[i].name));
+        all.push_back(static_cast<int>(i));
     }
     m_IdIndex = FieldIndex(QStringLiteral("ID"));
     m_TableSlot = m_Store.TableSlot(m_Def->name);
-    const QString& quotedTable = m_QuotedTable;
-    m_SelectSql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), quotedTable);
-    m_SqlById = m_SelectSql + QLatin1String(" WHERE \"ID\" = ?");
-    QStringList assignments;
-    for (const QString& column : columns)
-        assignments.append(column + QLatin1String("=?"));
-    m_SqlUpdate = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(quotedTable, assignments.join(u','));
-    m_SqlInsert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quotedTable, columns.join(u','), Placeholders(static_cast<int>(columns.size())));
-    QStringList withoutId = columns;
     if (m_IdIndex < 0)
-        throw StoreError(QStringLiteral("В таблице \"%1\" нет поля ID.").arg(quotedTable));
-    withoutId.removeAt(m_IdIndex);
-    m_SqlInsertAutoId = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quotedTable, withoutId.join(u','), Placeholders(static_cast<int>(withoutId.size())));
-    m_SqlDelete = QStringLiteral("DELETE FROM %1 WHERE \"ID\"=?").arg(quotedTable);
+        throw StoreError(QStringLiteral("В таблице \"%1\" нет поля ID.").arg(m_QuotedTable));
+    KeysetSql::RecordStatements statements =
+        KeysetSql::ForRecords(m_QuotedTable, KeysetSql::Columns(*m_Def, all), m_IdIndex);
+    m_SelectSql = std::move(statements.select);
+    m_SqlById = std::move(statements.byId);
+    m_SqlUpdate = std::move(statements.update);
+    m_SqlInsert = std::move(statements.insert);
+    m_SqlInsertAutoId = std::move(statements.insertAutoId);
+    m_SqlDelete = std::move(statements.deleteById);
     m_SqlUpdateFields.clear();
     m_EmptyRecord.clear();
     for (int i = 0; i < FieldCount(); ++i)
@@ -247,139 +87,9 @@ QStringList TableCursor::FieldNames() const
     return names;
 }
 
-QVariant TableCursor::EmptyValue(int index) const
-{
-    switch (FieldAt(index).type) {
-    case FieldType::Text:
-        return QString();
-    case FieldType::Int16:
-    case FieldType::Int32:
-        return qint64(0);
-    case FieldType::Float:
-    case FieldType::Currency:
-        return 0.0;
-    case FieldType::Date:
-        return ZeroDate();
-    }
-    return {};
-}
-
-// Converts a value to the field's type, or throws when it does not fit.
-QVariant TableCursor::Normalize(int index, const QVariant& value) const
-{
-    const FieldDef& field = FieldAt(index);
-    auto fail = [&] {
-        return StoreError(
-            QStringLiteral("Значение \"%1\" не подходит для поля \"%2\".").arg(value.toString(), field.name));
-    };
-    if (!value.isValid() || value.isNull())
-        return EmptyValue(index);
-    const bool isText = value.typeId() == QMetaType::QString;
-    if (isText && field.type == FieldType::Text) {
-        // Most values are texts that fit their field as they are: kept without a copy.
-        const auto& text = *static_cast<const QString*>(value.constData());
-        if ((field.width <= 0 || text.size() <= field.width) && (text.isEmpty() || text.back() != u' '))
-            return value;
-    }
-    switch (field.type) {
-    case FieldType::Text: {
-        QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("dd.MM.yyyy"))
-                                                          : value.toString();
-        if (field.width > 0 && text.size() > field.width)
-            text.truncate(field.width);
-        while (!text.isEmpty() && text.back() == u' ')
-            text.chop(1);
-        return text;
-    }
-    case FieldType::Int16:
-    case FieldType::Int32: {
-        qint64 number = 0;
-        if (isText) {
-            const QString text = value.toString().trimmed();
-            bool ok = text.isEmpty();
-            if (!ok)
-                number = text.toLongLong(&ok);
-            if (!ok)
-                throw fail();
-        } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            const double d = value.toDouble();
-            if (!std::isfinite(d) || std::abs(d) > 9.0e18)
-                throw fail();
-            number = std::llround(d);
-        } else {
-            bool ok = false;
-            number = value.toLongLong(&ok);
-            if (!ok)
-                throw fail();
-        }
-        const qint64 limit =
-            field.type == FieldType::Int16 ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
-        if (number > limit || number < -limit - 1)
-            throw StoreError(
-                QStringLiteral("Значение %1 вне допустимого диапазона поля \"%2\".").arg(number).arg(field.name));
-        return number;
-    }
-    case FieldType::Float:
-    case FieldType::Currency: {
-        double number = 0;
-        bool ok = true;
-        if (isText) {
-            const QString text = value.toString().trimmed().replace(u',', u'.');
-            if (!text.isEmpty())
-                number = text.toDouble(&ok);
-        } else {
-            number = value.toDouble(&ok);
-        }
-        if (!ok || !std::isfinite(number))
-            throw fail();
-        return number;
-    }
-    case FieldType::Date: {
-        if (value.typeId() == QMetaType::QDate)
-            return value.toDate().isValid() ? value.toDate() : ZeroDate();
-        if (value.typeId() == QMetaType::QDateTime)
-            return value.toDateTime().date();
-        if (isText) {
-            const QDate date = DateFromText(value.toString());
-            if (!date.isValid())
-                throw fail();
-            return date;
-        }
-        throw fail();
-    }
-    }
-    return value;
-}
-
 bool TableCursor::IsCurrent() const
 {
     return m_HasRecord && m_Store.IsCurrent(m_Stamp, m_TableSlot);
-}
-
-bool TableCursor::ReadsBackAsWritten(int index, const QVariant& value) const
-{
-    switch (FieldAt(index).type) {
-    case FieldType::Text: {
-        // Stored as UTF-8, which has no form for a lone surrogate.
-        const auto* text = static_cast<const QString*>(value.constData());
-        return value.typeId() == QMetaType::QString && text->isValidUtf16();
-    }
-    case FieldType::Float:
-    case FieldType::Currency: {
-        // SQLite keeps a whole REAL as an integer, which reads back without the sign of a zero.
-        const double number = value.toDouble();
-        return !(number == 0.0 && std::signbit(number));
-    }
-    case FieldType::Date: {
-        // The store's text holds four-digit years.
-        const int year = value.toDate().year();
-        return year >= 1 && year <= 9999;
-    }
-    case FieldType::Int16:
-    case FieldType::Int32:
-        return true;
-    }
-    return false;
 }
 
 void TableCursor::RequireWritable(const char* operation) const
@@ -394,14 +104,6 @@ void TableCursor::RequireEditing() const
     if (m_State == State::Browse)
         throw StoreError(QStringLiteral("Таблица \"%1\" не в режиме редактирования.").arg(TableName()));
 }
-
-void TableCursor::SetValue(int index, const QVariant& value)
-{
-    RequireEditing();
-    m_Values[static_cast<size_t>(index)] = Normalize(index, value);
-}
-
-// --- key orders, ranges, filters ---------------------------------------------------------------------------------
 
 void TableCursor::SetIndexFieldNames(const QString& keyOrder)
 {
@@ -508,34 +210,6 @@ void TableCursor::SetFiltered(bool on)
     First();
 }
 
-// --- queries -----------------------------------------------------------------------------------------------------
-
-void TableCursor::RebuildSql()
-{
-    m_SqlDirty = false;
-    ++m_ViewGeneration;
-    const int orderSize = static_cast<int>(m_OrderIndexes.size());
-    m_SqlFirst = SeekSql(Direction::Forward, "", 0);
-    m_SqlLast = SeekSql(Direction::Backward, "", 0);
-    m_SqlNextLevels.clear();
-    m_SqlPriorLevels.clear();
-    m_SqlSeekKey.clear();
-    m_SqlKeyRange.clear();
-    for (int level = 0; level < orderSize; ++level) {
-        m_SqlNextLevels.append(LevelSql(Direction::Forward, level));
-        m_SqlPriorLevels.append(LevelSql(Direction::Backward, level));
-    }
-    m_SqlCount = QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_QuotedTable) + WhereClause({});
-    m_SqlExists = QStringLiteral("SELECT 1 FROM %1").arg(m_QuotedTable) + WhereClause({}) + QLatin1String(" LIMIT 1");
-    m_SqlBlockOffset = m_SqlFirst.left(m_SqlFirst.size() - 1) + QLatin1String("? OFFSET ?");
-    QStringList names;
-    for (int index : m_OrderIndexes)
-        names.append(Quote(FieldAt(index).name));
-    m_SqlRowOf = QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_QuotedTable)
-                 + WhereClause(u'(' + names.join(u',') + QLatin1String(") < (")
-                               + Placeholders(static_cast<int>(names.size())) + u')');
-}
-
 std::vector<qint64>
 TableCursor::KeyRangeIntegers(int field, const QVariantList& equal, const QVariant& low, const QVariant& high)
 {
@@ -548,16 +222,10 @@ TableCursor::KeyRangeIntegers(int field, const QVariantList& equal, const QVaria
         RebuildSql();
     QString& sql = m_SqlKeyRange[{field, compared}];
     if (sql.isEmpty()) {
-        QStringList conditions;
-        QStringList order;
-        for (int i = 0; i <= compared; ++i) {
-            const QString name = Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name);
-            conditions.append(name + (i < compared ? QStringLiteral(" = ?") : QStringLiteral(" BETWEEN ? AND ?")));
-        }
-        for (int index : m_OrderIndexes)
-            order.append(Quote(FieldAt(index).name));
-        sql = QStringLiteral("SELECT %1 FROM %2").arg(Quote(FieldAt(field).name), m_QuotedTable)
-              + WhereClause(conditions.join(QLatin1String(" AND "))) + QLatin1String(" ORDER BY ") + order.join(u',');
+        sql = KeysetSql::Select({KeysetSql::Quote(FieldAt(field).name)}, m_QuotedTable)
+              + WhereClause(KeysetSql::KeyLevel(KeysetSql::Columns(*m_Def, m_OrderIndexes, compared + 1),
+                                                KeysetSql::Last::Between))
+              + KeysetSql::OrderBy(KeysetSql::Columns(*m_Def, m_OrderIndexes), false);
     }
     Statement statement = m_Store.Prepare(sql);
     int position = BindRangeAndFilter(statement);
@@ -572,81 +240,6 @@ TableCursor::KeyRangeIntegers(int field, const QVariantList& equal, const QVaria
     while (statement.Step())
         values.push_back(statement.ColumnInt(0));
     return values;
-}
-
-std::optional<TableCursor::Record> TableCursor::ValuesById(qint64 id, const std::vector<int>& fields)
-{
-    QString& sql = m_SqlValuesById[fields];
-    if (sql.isEmpty()) {
-        QStringList columns;
-        for (int index : fields)
-            columns.append(Quote(FieldAt(index).name));
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(columns.join(u','), Quote(TableName()));
-    }
-    Statement statement = m_Store.Prepare(sql);
-    statement.BindInt(1, id);
-    if (!statement.Step())
-        return std::nullopt;
-    Record values(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i)
-        ReadColumn(statement, static_cast<int>(i), fields[i], values[i]);
-    return values;
-}
-
-bool TableCursor::UpdateById(qint64 id, const std::vector<int>& fields, const Record& values)
-{
-    RequireWritable("изменение");
-    QString& sql = m_SqlUpdateById[fields];
-    if (sql.isEmpty()) {
-        QStringList assignments;
-        for (int index : fields)
-            assignments.append(Quote(FieldAt(index).name) + QLatin1String("=?"));
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(Quote(TableName()), assignments.join(u','));
-    }
-    Statement statement = m_Store.Prepare(sql);
-    int position = 1;
-    for (size_t i = 0; i < fields.size(); ++i)
-        BindTyped(statement, position++, fields[i], Normalize(fields[i], values[i]));
-    statement.BindInt(position, id);
-    statement.Step();
-    return m_Store.LastChanges() > 0;
-}
-
-bool TableCursor::InsertCopyOf(const TableCursor& source,
-                               qint64 id,
-                               const std::vector<int>& fields,
-                               const Record& values)
-{
-    RequireWritable("добавление");
-    QString& sql = m_SqlInsertCopy[{source.TableName(), fields}];
-    if (sql.isEmpty()) {
-        QStringList targets;
-        QStringList sources;
-        for (int i = 0; i < FieldCount(); ++i) {
-            const QString& name = FieldAt(i).name;
-            if (std::find(fields.begin(), fields.end(), i) != fields.end()) {
-                targets.append(Quote(name));
-                sources.append(QStringLiteral("?"));
-            } else if (source.FieldIndex(name) >= 0) {
-                targets.append(Quote(name));
-                sources.append(Quote(name));
-            }
-        }
-        // The parameters stand in the order of this table's fields, which is the order `fields` is bound in below.
-        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE \"ID\" = ?")
-                  .arg(Quote(TableName()), targets.join(u','), sources.join(u','), Quote(source.TableName()));
-    }
-    std::vector<size_t> order(fields.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fields[a] < fields[b]; });
-    Statement statement = m_Store.Prepare(sql);
-    int position = 1;
-    for (size_t i : order)
-        BindTyped(statement, position++, fields[i], Normalize(fields[i], values[i]));
-    statement.BindInt(position, id);
-    statement.Step();
-    return m_Store.LastChanges() > 0;
 }
 
 void TableCursor::CopyViewOf(const TableCursor& other)
@@ -704,45 +297,6 @@ std::vector<TableCursor::Record> TableCursor::ReadRecords(qint64 offset, int cou
     return records;
 }
 
-QString TableCursor::WhereClause(const QString& extra) const
-{
-    QStringList conditions;
-    if (HasRange()) {
-        QStringList names;
-        for (qsizetype i = 0; i < m_RangeLow.size(); ++i)
-            names.append(Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name));
-        const QString tuple = u'(' + names.join(u',') + u')';
-        const QString marks = u'(' + Placeholders(static_cast<int>(names.size())) + u')';
-        conditions.append(tuple + QLatin1String(" >= ") + marks);
-        conditions.append(tuple + QLatin1String(" <= ") + marks);
-    }
-    if (m_Filtered && m_FilterField >= 0)
-        conditions.append(Quote(FieldAt(m_FilterField).name) + QLatin1String(" = ?"));
-    if (!extra.isEmpty())
-        conditions.append(extra);
-    return conditions.isEmpty() ? QString() : QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
-}
-
-void TableCursor::BindTyped(Statement& statement, int position, int fieldIndex, const QVariant& value) const
-{
-    switch (FieldAt(fieldIndex).type) {
-    case FieldType::Text:
-        statement.BindText(position, value.toString());
-        break;
-    case FieldType::Int16:
-    case FieldType::Int32:
-        statement.BindInt(position, value.toLongLong());
-        break;
-    case FieldType::Float:
-    case FieldType::Currency:
-        statement.BindDouble(position, value.toDouble());
-        break;
-    case FieldType::Date:
-        statement.BindText(position, DateToStoreText(value.toDate()));
-        break;
-    }
-}
-
 int TableCursor::BindRangeAndFilter(Statement& statement) const
 {
     int position = 1;
@@ -769,49 +323,11 @@ void TableCursor::ReadRow(const Statement& statement, Record& into) const
         ReadColumn(statement, i, i, into[static_cast<size_t>(i)]);
 }
 
-void TableCursor::ReadColumn(const Statement& statement, int column, int fieldIndex, QVariant& value) const
-{
-    switch (FieldAt(fieldIndex).type) {
-    case FieldType::Text:
-        value = statement.ColumnText(column);
-        break;
-    case FieldType::Int16:
-    case FieldType::Int32:
-        value = statement.ColumnInt(column);
-        break;
-    case FieldType::Float:
-    case FieldType::Currency:
-        value = statement.ColumnDouble(column);
-        break;
-    case FieldType::Date:
-        value = DateFromStoreText(statement.ColumnText(column));
-        break;
-    }
-}
-
 void TableCursor::ClearPosition()
 {
     m_HasRecord = false;
     m_Values = m_EmptyRecord;
     m_Stamp = 0;
-}
-
-QString TableCursor::SeekSql(Direction direction, const char* op, int compareCount) const
-{
-    const bool forward = direction == Direction::Forward;
-    QString extra;
-    if (compareCount > 0) {
-        QStringList names;
-        for (int i = 0; i < compareCount; ++i)
-            names.append(Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name));
-        extra = u'(' + names.join(u',') + QLatin1String(") ") + QLatin1String(op) + QLatin1String(" (")
-                + Placeholders(compareCount) + u')';
-    }
-    QStringList order;
-    for (int index : m_OrderIndexes)
-        order.append(Quote(FieldAt(index).name) + (forward ? QString() : QStringLiteral(" DESC")));
-    return m_SelectSql + WhereClause(extra) + QLatin1String(" ORDER BY ") + order.join(u',')
-           + QLatin1String(" LIMIT 1");
 }
 
 // Runs a seek query: range and filter values first, then the values compared with the leading order fields.
@@ -852,24 +368,6 @@ int TableCursor::ReadAfter(Direction direction, const QVariantList& key, int lim
         }
     }
     return found;
-}
-
-QString TableCursor::LevelSql(Direction direction, int level) const
-{
-    const bool forward = direction == Direction::Forward;
-    QStringList conditions;
-    for (int i = 0; i <= level; ++i) {
-        const QString name = Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name);
-        conditions.append(name
-                          + (i < level ? QStringLiteral(" = ?")
-                             : forward ? QStringLiteral(" > ?")
-                                       : QStringLiteral(" < ?")));
-    }
-    QStringList order;
-    for (int index : m_OrderIndexes)
-        order.append(Quote(FieldAt(index).name) + (forward ? QString() : QStringLiteral(" DESC")));
-    return m_SelectSql + WhereClause(conditions.join(QLatin1String(" AND "))) + QLatin1String(" ORDER BY ")
-           + order.join(u',') + QLatin1String(" LIMIT ?");
 }
 
 // Next and Prior read a few records ahead and serve the following steps from them while nothing has been written
@@ -1004,11 +502,8 @@ bool TableCursor::Locate(const QString& field, const QVariant& value)
         throw StoreError(QStringLiteral("Поле \"%1\" не найдено в таблице \"%2\".").arg(field, TableName()));
     if (m_SqlDirty)
         RebuildSql();
-    QStringList order;
-    for (int i : m_OrderIndexes)
-        order.append(Quote(FieldAt(i).name));
-    const QString sql = m_SelectSql + WhereClause(Quote(FieldAt(index).name) + QLatin1String(" = ?"))
-                        + QLatin1String(" ORDER BY ") + order.join(u',') + QLatin1String(" LIMIT 1");
+    const QString sql = m_SelectSql + WhereClause(KeysetSql::Equals(KeysetSql::Quote(FieldAt(index).name)))
+                        + KeysetSql::OrderBy(KeysetSql::Columns(*m_Def, m_OrderIndexes), false) + KeysetSql::LimitOne();
     Statement statement = m_Store.Prepare(sql);
     const int position = BindRangeAndFilter(statement);
     BindTyped(statement, position, index, Normalize(index, value));
@@ -1029,26 +524,9 @@ bool TableCursor::FindContaining(const QString& field, const QString& part)
     if (m_SqlDirty)
         RebuildSql();
     // The field's text as AsString gives it, so that a date is searched as "dd.MM.yyyy" and a number as it reads.
-    const QString column = Quote(FieldAt(index).name);
-    QString text = column;
-    switch (FieldAt(index).type) {
-    case FieldType::Date:
-        text = QStringLiteral("CASE WHEN %1 = '%2' THEN '' ELSE substr(%1, 9, 2) || '.' || substr(%1, 6, 2) || '.' || "
-                              "substr(%1, 1, 4) END")
-                   .arg(column, DateToStoreText(ZeroDate()));
-        break;
-    case FieldType::Float:
-    case FieldType::Currency:
-        text = QStringLiteral("printf('%.15g', %1)").arg(column);
-        break;
-    default:
-        break;
-    }
-    const QString contains = QStringLiteral("mirta_contains(%1, ?)").arg(text);
-    QStringList order;
-    for (int i : m_OrderIndexes)
-        order.append(Quote(FieldAt(i).name));
-    const QString orderBy = QLatin1String(" ORDER BY ") + order.join(u',') + QLatin1String(" LIMIT 1");
+    const QString contains = KeysetSql::Contains(KeysetSql::Quote(FieldAt(index).name), FieldAt(index).type);
+    const QString orderBy =
+        KeysetSql::OrderBy(KeysetSql::Columns(*m_Def, m_OrderIndexes), false) + KeysetSql::LimitOne();
     auto found = [&](Statement& statement) {
         if (!statement.Step())
             return false;
@@ -1065,13 +543,9 @@ bool TableCursor::FindContaining(const QString& field, const QString& part)
     // records, so the first level that finds one gives the next match in key order.
     const std::vector<QVariant> current = m_Values;
     for (int level = static_cast<int>(m_OrderIndexes.size()) - 1; level >= 0; --level) {
-        QStringList conditions;
-        for (int i = 0; i <= level; ++i)
-            conditions.append(Quote(FieldAt(m_OrderIndexes[static_cast<size_t>(i)]).name)
-                              + (i < level ? QStringLiteral(" = ?") : QStringLiteral(" > ?")));
-        conditions.append(contains);
-        Statement statement =
-            m_Store.Prepare(m_SelectSql + WhereClause(conditions.join(QLatin1String(" AND "))) + orderBy);
+        const QString after =
+            KeysetSql::KeyLevel(KeysetSql::Columns(*m_Def, m_OrderIndexes, level + 1), KeysetSql::Last::Greater);
+        Statement statement = m_Store.Prepare(m_SelectSql + WhereClause(KeysetSql::And({after, contains})) + orderBy);
         int position = BindRangeAndFilter(statement);
         for (int i = 0; i <= level; ++i) {
             const int key = m_OrderIndexes[static_cast<size_t>(i)];
@@ -1137,8 +611,6 @@ bool TableCursor::GotoBookmark(qint64 id)
     m_Bof = m_Eof = false;
     return true;
 }
-
-// --- writes ------------------------------------------------------------------------------------------------------
 
 void TableCursor::Append()
 {
@@ -1241,12 +713,8 @@ void TableCursor::UpdateFields(const std::vector<int>& fields)
         return;
     }
     QString& sql = m_SqlUpdateFields[fields];
-    if (sql.isEmpty()) {
-        QStringList assignments;
-        for (int i : fields)
-            assignments.append(Quote(FieldAt(i).name) + QLatin1String("=?"));
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\"=?").arg(m_QuotedTable, assignments.join(u','));
-    }
+    if (sql.isEmpty())
+        sql = KeysetSql::UpdateById(m_QuotedTable, KeysetSql::Columns(*m_Def, fields));
     Statement statement = m_Store.Prepare(sql);
     int position = 1;
     for (int i : fields)
@@ -1284,7 +752,7 @@ void TableCursor::EmptyTable()
 {
     RequireWritable("очистка");
     Cancel();
-    m_Store.Exec(QStringLiteral("DELETE FROM %1").arg(m_QuotedTable));
+    m_Store.Exec(KeysetSql::DeleteAll(m_QuotedTable));
     ClearPosition();
     m_Bof = m_Eof = true;
 }
