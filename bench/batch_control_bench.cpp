@@ -4,9 +4,9 @@
 //   batch_control_bench [RECORDS]
 
 #include "app/BatchControl.h"
-#include "app/CodeLists.h"
 #include "common/Dialogs.h"
 #include "common/Progress.h"
+#include "directories/CodeLists.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"

@@ -2,7 +2,7 @@
 // ApplyDisplayRules and SaveMessage for every stored message, each save with its organisations-list update.
 // Run: ./build/bench/message_bench  (MIRTA_BENCH_MESSAGES changes the count, default 10000)
 
-#include "app/CodeLists.h"
+#include "directories/CodeLists.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"

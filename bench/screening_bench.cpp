@@ -4,7 +4,7 @@
 // 20,000 parties. The compiled index is timed over the whole day; the plain evaluation of every expression in turn
 // is timed on a sample of the same texts and extrapolated, since over the whole day it would run for hours.
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "control/TerrorExpression.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"

@@ -1,12 +1,12 @@
 #include "control/MessageControl.h"
 
-#include "app/CodeLists.h"
-#include "app/Settings.h"
 #include "common/Dates.h"
+#include "common/Settings.h"
 #include "common/Text.h"
 #include "control/AddressCheck.h"
 #include "control/CheckDigits.h"
 #include "control/ControlDirectories.h"
+#include "directories/CodeLists.h"
 #include "message/StayDates.h"
 #include "message/UnusualCodes.h"
 

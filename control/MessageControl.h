@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ControlOptions.h"
+#include "common/ControlOptions.h"
 #include "message/MessageData.h"
 
 class ControlDirectories;

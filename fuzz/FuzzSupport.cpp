@@ -1,8 +1,8 @@
 #include "FuzzTarget.h"
 
-#include "app/CodeLists.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "control/AccountKeyLibrary.h"
+#include "directories/CodeLists.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ControlOptions.h"
-#include "app/Settings.h"
+#include "common/ControlOptions.h"
+#include "common/Settings.h"
 #include "message/FieldState.h"
 #include "message/MessageData.h"
 #include "message/TAddress.h"

@@ -1,6 +1,6 @@
 #include "message/TVDDlg.h"
 
-#include "app/CodeLists.h"
+#include "directories/CodeLists.h"
 #include "message/StayDates.h"
 
 void TVDDlg::SetData(const StayDocData& data)

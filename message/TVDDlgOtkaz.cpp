@@ -1,6 +1,6 @@
 #include "message/TVDDlgOtkaz.h"
 
-#include "app/CodeLists.h"
+#include "directories/CodeLists.h"
 #include "message/StayDates.h"
 
 QString TVDDlgOtkaz::RefusalDocSummary() const
