@@ -7,8 +7,8 @@
 #include "control/CheckDigits.h"
 #include "control/ControlDirectories.h"
 #include "directories/CodeLists.h"
-#include "message/StayDates.h"
-#include "message/UnusualCodes.h"
+#include "message/data/StayDates.h"
+#include "message/data/UnusualCodes.h"
 
 #include <array>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "common/ControlOptions.h"
-#include "message/MessageData.h"
+#include "message/data/MessageData.h"
 
 class ControlDirectories;
 

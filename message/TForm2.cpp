@@ -9,7 +9,7 @@
 #include "message/MessageLists.h"
 #include "message/MessageLookups.h"
 #include "message/TVDDlgOtkaz.h"
-#include "message/UnusualCodes.h"
+#include "message/data/UnusualCodes.h"
 #include "store/MessageTables.h"
 #include "store/TableCursor.h"
 
