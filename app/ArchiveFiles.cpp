@@ -1,11 +1,11 @@
 #include "app/ArchiveFiles.h"
 
-#include "app/Settings.h"
 #include "common/Dates.h"
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/OwnTemporaryFile.h"
 #include "common/Paths.h"
+#include "common/Settings.h"
 #include "store/KeyedStore.h"
 #include "store/MessageArchive.h"
 #include "store/MessageTables.h"

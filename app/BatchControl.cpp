@@ -1,8 +1,8 @@
 #include "app/BatchControl.h"
 
-#include "app/Settings.h"
 #include "common/Dialogs.h"
 #include "common/Progress.h"
+#include "common/Settings.h"
 #include "control/ControlDirectories.h"
 #include "directories/DirectoryLoading.h"
 #include "message/TForm2.h"

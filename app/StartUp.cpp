@@ -1,7 +1,7 @@
 #include "app/StartUp.h"
 
-#include "app/Settings.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "store/KeyedStore.h"
 #include "store/StoreError.h"
 

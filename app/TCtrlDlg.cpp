@@ -1,6 +1,6 @@
 #include "app/TCtrlDlg.h"
 
-#include "app/ControlOptions.h"
+#include "common/ControlOptions.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -4,10 +4,10 @@
 //   batch_control_bench [RECORDS]
 
 #include "app/BatchControl.h"
-#include "app/CodeLists.h"
 #include "app/ProgramTables.h"
 #include "common/Dialogs.h"
 #include "common/Progress.h"
+#include "directories/CodeLists.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"

@@ -5,15 +5,15 @@
 //
 //   check_bench [RECORDS]
 
-#include "app/CodeLists.h"
 #include "app/ProgramTables.h"
-#include "app/Settings.h"
 #include "bench/ExchangeLayout.h"
 #include "common/Clock.h"
+#include "common/Settings.h"
 #include "control/AccountKeyLibrary.h"
 #include "control/ControlDirectories.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"
+#include "directories/CodeLists.h"
 #include "exchange/ImportMapping.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"

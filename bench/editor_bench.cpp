@@ -2,8 +2,8 @@
 // five filled participants, its load, and the window built, shown and drawn (offscreen). Goal: under 150 ms.
 // Run: ./build/bench/editor_bench
 
-#include "app/CodeLists.h"
 #include "app/ProgramTables.h"
+#include "directories/CodeLists.h"
 #include "message/TForm2.h"
 #include "message/TForm2Window.h"
 #include "store/KeyedStore.h"

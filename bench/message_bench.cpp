@@ -2,8 +2,8 @@
 // ApplyDisplayRules and SaveMessage for every stored message, each save with its organisations-list update.
 // Run: ./build/bench/message_bench  (MIRTA_BENCH_MESSAGES changes the count, default 10000)
 
-#include "app/CodeLists.h"
 #include "app/ProgramTables.h"
+#include "directories/CodeLists.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"

@@ -5,7 +5,7 @@
 // is timed on a sample of the same texts and extrapolated, since over the whole day it would run for hours.
 
 #include "app/ProgramTables.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "control/TerrorExpression.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/AddressData.h"
+#include "message/data/AddressData.h"
 
 #include <QString>
 #include <functional>

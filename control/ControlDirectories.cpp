@@ -1,6 +1,6 @@
 #include "control/ControlDirectories.h"
 
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"
 #include "directories/CodeDirectories.h"

@@ -1,14 +1,14 @@
 #include "control/MessageControl.h"
 
-#include "app/CodeLists.h"
-#include "app/Settings.h"
 #include "common/Dates.h"
+#include "common/Settings.h"
 #include "common/Text.h"
 #include "control/AddressCheck.h"
 #include "control/CheckDigits.h"
 #include "control/ControlDirectories.h"
-#include "message/StayDates.h"
-#include "message/UnusualCodes.h"
+#include "directories/CodeLists.h"
+#include "message/data/StayDates.h"
+#include "message/data/UnusualCodes.h"
 
 #include <array>
 #include <optional>

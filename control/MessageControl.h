@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ControlOptions.h"
-#include "message/MessageData.h"
+#include "common/ControlOptions.h"
+#include "message/data/MessageData.h"
 
 class ControlDirectories;
 

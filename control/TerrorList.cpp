@@ -1,7 +1,7 @@
 #include "control/TerrorList.h"
 
-#include "app/Settings.h"
 #include "common/Dialogs.h"
+#include "common/Settings.h"
 #include "common/Text.h"
 #include "control/TerrorExpression.h"
 #include "dayselect/KeyWordEvaluator.h"

@@ -1,10 +1,10 @@
 #include "dayselect/DayLoad.h"
 
-#include "app/Settings.h"
 #include "common/Dates.h"
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/ProgressPhase.h"
+#include "common/Settings.h"
 #include "dayselect/DayDocuments.h"
 #include "dayselect/DayTables.h"
 #include "directories/DirectoryLoading.h"

@@ -1,9 +1,9 @@
 #include "dayselect/OperationsList.h"
 
-#include "app/Settings.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
 

@@ -1,9 +1,9 @@
 #include "dayselect/TDescrRulesForm.h"
 
-#include "app/Settings.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/Paths.h"
+#include "common/Settings.h"
 #include "dayselect/TAccEditForm.h"
 #include "dayselect/TKeyWordsForm.h"
 

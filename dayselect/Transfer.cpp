@@ -1,9 +1,9 @@
 #include "dayselect/Transfer.h"
 
-#include "app/Settings.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/ProgressPhase.h"
+#include "common/Settings.h"
 #include "dayselect/DayDocuments.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"

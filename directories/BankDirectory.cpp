@@ -1,7 +1,7 @@
 #include "directories/BankDirectory.h"
 
-#include "app/Settings.h"
 #include "common/Dialogs.h"
+#include "common/Settings.h"
 #include "exchange/dbf/DbfFile.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "directories/TBanksFrm.h"
 
-#include "app/Settings.h"
-#include "app/TSrch.h"
 #include "common/Dialogs.h"
+#include "common/Settings.h"
+#include "common/TSrch.h"
 #include "exchange/dbf/DbfFile.h"
 
 #include <QDialogButtonBox>

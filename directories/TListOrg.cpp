@@ -1,9 +1,9 @@
 #include "directories/TListOrg.h"
 
-#include "app/Settings.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "directories/OldListImport.h"
 #include "directories/OrganisationList.h"
 #include "directories/OrganisationListModel.h"

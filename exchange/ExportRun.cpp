@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "common/Settings.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/ExportMapping.h"
 #include "exchange/ExportPending.h"
@@ -156,6 +157,18 @@ QString TemplateText(const QString& name, const QString& fault)
            + QStringLiteral(" Переустановите программу и попробуйте снова. Все данные остануться нетронутыми.");
 }
 } // namespace
+
+ExportSettings ExportSettingsOf(const Settings& settings)
+{
+    ExportSettings exportSettings;
+    exportSettings.dirOut = settings.FileName;
+    exportSettings.copyDir = settings.FileNameCopy;
+    exportSettings.bik = settings.BIC;
+    exportSettings.bikSS = settings.BIK_SS;
+    exportSettings.filialInFile = settings.FilialInFile;
+    exportSettings.signFile = settings.SignFile;
+    return exportSettings;
+}
 
 QString ExchangeFileName(const QString& bik, const QString& code, const QDate& date, int number)
 {

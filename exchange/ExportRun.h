@@ -11,6 +11,7 @@
 
 class KeyedStore;
 class TableCursor;
+struct Settings;
 
 // The export's settings ("Prop" of "Mirta.ini").
 struct ExportSettings
@@ -22,6 +23,9 @@ struct ExportSettings
     bool filialInFile = false;
     bool signFile = false;
 };
+
+// The export's part of the settings.
+ExportSettings ExportSettingsOf(const Settings& settings);
 
 // What the officer chooses in the export parameters dialog.
 struct ExportParameters

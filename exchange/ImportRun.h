@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ControlOptions.h"
+#include "common/ControlOptions.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "FuzzTarget.h"
 
-#include "app/CodeLists.h"
 #include "app/ProgramTables.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "control/AccountKeyLibrary.h"
+#include "directories/CodeLists.h"
 
 #include <QCoreApplication>
 #include <QDir>

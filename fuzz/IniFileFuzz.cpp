@@ -1,8 +1,8 @@
 // "Mirta.ini" is edited by hand. Any file reads: every section and key it lists can be found again by its name, a
 // value changed in memory reads back as written, and the program's settings load from it without a fault.
 #include "FuzzTarget.h"
-#include "app/Settings.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 
 #include <QFile>
 

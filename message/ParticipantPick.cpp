@@ -1,7 +1,7 @@
 #include "message/ParticipantPick.h"
 
-#include "app/CodeLists.h"
 #include "common/Text.h"
+#include "directories/CodeLists.h"
 #include "directories/OrganisationList.h"
 #include "message/FieldNames.h"
 #include "message/TForm2.h"

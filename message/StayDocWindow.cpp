@@ -2,7 +2,7 @@
 
 #include "message/ToolWindowLayout.h"
 
-#include "app/CodeLists.h"
+#include "directories/CodeLists.h"
 #include "message/DateLineEdit.h"
 
 #include <QComboBox>

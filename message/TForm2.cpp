@@ -2,14 +2,14 @@
 
 #include "message/FieldNames.h"
 
-#include "app/CodeLists.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Text.h"
+#include "directories/CodeLists.h"
 #include "message/MessageLists.h"
 #include "message/MessageLookups.h"
 #include "message/TVDDlgOtkaz.h"
-#include "message/UnusualCodes.h"
+#include "message/data/UnusualCodes.h"
 #include "store/MessageTables.h"
 #include "store/TableCursor.h"
 

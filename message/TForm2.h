@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/ControlOptions.h"
-#include "app/Settings.h"
+#include "common/ControlOptions.h"
+#include "common/Settings.h"
 #include "message/FieldState.h"
-#include "message/MessageData.h"
 #include "message/TAddress.h"
 #include "message/TMCardDlg.h"
 #include "message/TVDDlg.h"
+#include "message/data/MessageData.h"
 
 #include <QHash>
 #include <QString>

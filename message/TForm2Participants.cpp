@@ -3,8 +3,8 @@
 
 #include "message/FieldNames.h"
 
-#include "app/CodeLists.h"
 #include "common/Text.h"
+#include "directories/CodeLists.h"
 #include "message/MessageLists.h"
 #include "message/MessageLookups.h"
 #include "store/MessageTables.h"

@@ -3,7 +3,6 @@
 
 #include "message/FieldNames.h"
 
-#include "app/CodeLists.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Text.h"
@@ -11,6 +10,7 @@
 #include "control/ControlDirectories.h"
 #include "control/MessageControl.h"
 #include "control/TErrorsDlg.h"
+#include "directories/CodeLists.h"
 #include "directories/OrganisationListTable.h"
 #include "message/MessageLists.h"
 #include "message/MessageLookups.h"

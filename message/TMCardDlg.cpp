@@ -1,6 +1,6 @@
 #include "message/TMCardDlg.h"
 
-#include "message/StayDates.h"
+#include "message/data/StayDates.h"
 
 void TMCardDlg::SetData(const MigrationCardData& data)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/MigrationCardData.h"
+#include "message/data/MigrationCardData.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "message/TVDDlg.h"
 
-#include "app/CodeLists.h"
-#include "message/StayDates.h"
+#include "directories/CodeLists.h"
+#include "message/data/StayDates.h"
 
 void TVDDlg::SetData(const StayDocData& data)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/StayDocData.h"
+#include "message/data/StayDocData.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "message/TVDDlgOtkaz.h"
 
-#include "app/CodeLists.h"
-#include "message/StayDates.h"
+#include "directories/CodeLists.h"
+#include "message/data/StayDates.h"
 
 QString TVDDlgOtkaz::RefusalDocSummary() const
 {

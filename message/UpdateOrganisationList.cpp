@@ -1,8 +1,8 @@
 #include "message/UpdateOrganisationList.h"
 
-#include "app/CodeLists.h"
 #include "common/Dates.h"
 #include "common/Text.h"
+#include "directories/CodeLists.h"
 #include "store/TableCursor.h"
 
 #include <QVariant>

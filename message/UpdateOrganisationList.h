@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/ParticipantData.h"
+#include "message/data/ParticipantData.h"
 
 #include <QString>
 

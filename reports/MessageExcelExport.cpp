@@ -1,11 +1,11 @@
 #include "reports/MessageExcelExport.h"
 
-#include "app/Settings.h"
 #include "common/Clock.h"
 #include "common/Dates.h"
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/Progress.h"
+#include "common/Settings.h"
 #include "common/Text.h"
 #include "exchange/ExportMapping.h"
 #include "exchange/ExportRun.h"

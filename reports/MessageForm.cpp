@@ -1,11 +1,11 @@
 #include "reports/MessageForm.h"
 
-#include "app/CodeLists.h"
-#include "app/Settings.h"
 #include "common/Dates.h"
+#include "common/Settings.h"
 #include "common/Text.h"
 #include "directories/BankDirectory.h"
 #include "directories/CodeDirectories.h"
+#include "directories/CodeLists.h"
 #include "message/FieldNames.h"
 #include "message/TForm2.h"
 #include "store/MessageTables.h"

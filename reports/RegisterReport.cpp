@@ -1,8 +1,8 @@
 #include "reports/RegisterReport.h"
 
-#include "app/Settings.h"
 #include "common/Dates.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "common/Text.h"
 #include "store/MessageTables.h"
 #include "store/TableCursor.h"

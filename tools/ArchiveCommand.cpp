@@ -1,9 +1,9 @@
 #include "tools/ArchiveCommand.h"
 
 #include "app/ArchiveFiles.h"
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "store/KeyedStore.h"
 #include "store/MessageArchive.h"
 #include "store/StoreError.h"

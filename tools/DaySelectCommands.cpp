@@ -1,11 +1,11 @@
 #include "tools/DaySelectCommands.h"
 
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/Dates.h"
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/Progress.h"
+#include "common/Settings.h"
 #include "dayselect/AccountList.h"
 #include "dayselect/DayDocuments.h"
 #include "dayselect/DayLoad.h"

@@ -1,10 +1,10 @@
 #include "tools/ExportCommand.h"
 
 #include "app/ArchiveFiles.h"
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "exchange/ExportRun.h"
 #include "exchange/dbf/DbfError.h"
 #include "message/DirectoryLookups.h"

@@ -1,11 +1,11 @@
 #include "tools/ImportCommand.h"
 
-#include "app/CodeLists.h"
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "common/Settings.h"
 #include "control/ControlDirectories.h"
+#include "directories/CodeLists.h"
 #include "exchange/ImportRun.h"
 #include "exchange/dbf/DbfError.h"
 #include "store/KeyedStore.h"

@@ -1,8 +1,8 @@
 #include "tools/OrgsCommand.h"
 
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "directories/OldListImport.h"
 #include "directories/OrganisationList.h"
 #include "store/KeyedStore.h"

@@ -1,10 +1,10 @@
 #include "tools/PrintCommand.h"
 
-#include "app/CodeLists.h"
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "directories/BankDirectory.h"
+#include "directories/CodeLists.h"
 #include "exchange/dbf/DbfError.h"
 #include "reports/PrintedReports.h"
 #include "store/KeyedStore.h"

@@ -1,8 +1,8 @@
 #include "tools/WorkingFolder.h"
 
-#include "app/Settings.h"
 #include "common/Clock.h"
 #include "common/Paths.h"
+#include "common/Settings.h"
 #include "control/AccountKeyLibrary.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"

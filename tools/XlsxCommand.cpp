@@ -1,9 +1,9 @@
 #include "tools/XlsxCommand.h"
 
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/IniFile.h"
 #include "common/Progress.h"
+#include "common/Settings.h"
 #include "message/DirectoryLookups.h"
 #include "reports/MessageExcelExport.h"
 #include "store/KeyedStore.h"

@@ -1,10 +1,10 @@
 #include "update/NewVer.h"
 
 #include "MirtaVersion.h"
-#include "app/Settings.h"
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "common/Settings.h"
 #include "update/VersionFile.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "app/TLoadBanks.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"
 

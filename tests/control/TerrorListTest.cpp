@@ -1,5 +1,5 @@
 #include "control/TerrorList.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 #include "control/TerrorExpression.h"
 
 #include "DbfFixture.h"

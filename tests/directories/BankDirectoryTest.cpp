@@ -1,5 +1,5 @@
 #include "directories/BankDirectory.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
 
 #include "DbfFixture.h"
 #include "ScriptedDialogs.h"

@@ -4,10 +4,10 @@
 #include "../message/MessageFixture.h"
 #include "ScriptedDialogs.h"
 #include "Shots.h"
-#include "app/ControlOptions.h"
 #include "app/RegisterGrid.h"
 #include "app/RegisterModel.h"
 #include "app/TForm1.h"
+#include "common/ControlOptions.h"
 #include "message/TForm2Window.h"
 
 #include <QAction>

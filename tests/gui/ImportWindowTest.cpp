@@ -4,9 +4,9 @@
 #include "../message/MessageFixture.h"
 #include "ExchangeRecords.h"
 #include "ScriptedDialogs.h"
-#include "app/ControlOptions.h"
 #include "app/RegisterModel.h"
 #include "app/TForm1.h"
+#include "common/ControlOptions.h"
 #include "common/IniFile.h"
 #include "message/TForm2Window.h"
 

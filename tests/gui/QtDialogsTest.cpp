@@ -1,5 +1,5 @@
+#include "app/QtDialogs.h"
 #include "app/QtTranslations.h"
-#include "common/QtDialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

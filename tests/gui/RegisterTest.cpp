@@ -7,7 +7,7 @@
 #include "app/RegisterOrders.h"
 #include "app/TFindForm.h"
 #include "app/TForm1.h"
-#include "app/TSrch.h"
+#include "common/TSrch.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 

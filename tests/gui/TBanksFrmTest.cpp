@@ -1,6 +1,6 @@
 #include "directories/TBanksFrm.h"
-#include "app/Settings.h"
-#include "app/TSrch.h"
+#include "common/Settings.h"
+#include "common/TSrch.h"
 
 #include "DbfFixture.h"
 #include "ScriptedDialogs.h"

@@ -3,8 +3,8 @@
 #include "ScriptedDialogs.h"
 #include "Shots.h"
 #include "TempWorkDir.h"
-#include "app/WindowPlacement.h"
 #include "common/IniFile.h"
+#include "common/WindowPlacement.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 

@@ -3,7 +3,7 @@
 #include "../message/MessageFixture.h"
 #include "ScriptedDialogs.h"
 #include "Shots.h"
-#include "app/CodeLists.h"
+#include "directories/CodeLists.h"
 #include "directories/TCurForm.h"
 #include "directories/TOksmForm.h"
 #include "directories/TOperForm.h"

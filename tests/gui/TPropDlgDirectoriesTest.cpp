@@ -1,5 +1,5 @@
-#include "app/Settings.h"
 #include "app/TPropDlg.h"
+#include "common/Settings.h"
 #include "control/TerrorList.h"
 #include "directories/BankDirectory.h"
 

@@ -1,9 +1,9 @@
 #include "app/TPropDlg.h"
-#include "app/ControlOptions.h"
-#include "app/Settings.h"
 #include "app/TCtrlDlg.h"
 #include "app/TTamvelDlg.h"
+#include "common/ControlOptions.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 
 #include "ScriptedDialogs.h"
 #include "Shots.h"

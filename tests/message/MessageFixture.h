@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TempWorkDir.h"
-#include "app/CodeLists.h"
-#include "app/Settings.h"
+#include "common/Settings.h"
+#include "directories/CodeLists.h"
 #include "message/MessageLookups.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"

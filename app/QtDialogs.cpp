@@ -1,4 +1,4 @@
-#include "common/QtDialogs.h"
+#include "app/QtDialogs.h"
 
 #include "control/TErrorsDlgWindow.h"
 

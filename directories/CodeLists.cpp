@@ -1,4 +1,4 @@
-#include "app/CodeLists.h"
+#include "directories/CodeLists.h"
 
 #include "common/Dialogs.h"
 #include "common/Paths.h"
@@ -8,8 +8,8 @@
 namespace {
 void ReportBadLine(const QString& fileName)
 {
-    Ui().Error(QStringLiteral("Ошибка"),
-               QStringLiteral("Ошибка при загрузке файла ") + fileName + QStringLiteral(". Некорректная структура файла"));
+    Ui().Error(QStringLiteral("Ошибка"), QStringLiteral("Ошибка при загрузке файла ") + fileName
+                                             + QStringLiteral(". Некорректная структура файла"));
 }
 
 QString CodeAt(const CodeList& list, int index)

@@ -1,4 +1,4 @@
-#include "app/TSrch.h"
+#include "common/TSrch.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -21,7 +21,8 @@ TSrch::TSrch(QWidget* parent) : QDialog(parent)
     QPushButton* find = buttons->addButton(QStringLiteral("Поиск"), QDialogButtonBox::AcceptRole);
     find->setObjectName(QStringLiteral("OKBtn"));
     find->setDefault(true);
-    buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
+    buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("CancelBtn"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(label);

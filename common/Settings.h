@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ControlOptions.h"
+#include "common/ControlOptions.h"
 
 #include <QString>
 #include <functional>
@@ -49,11 +49,6 @@ struct Settings
 
     bool operator==(const Settings&) const = default;
 };
-
-struct ExportSettings;
-
-// The export's part of the settings.
-ExportSettings ExportSettingsOf(const Settings& settings);
 
 // The settings file of the working folder.
 QString SettingsFilePath();

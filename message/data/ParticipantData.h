@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/Dates.h"
-#include "message/AddressData.h"
-#include "message/MigrationCardData.h"
-#include "message/StayDocData.h"
+#include "message/data/AddressData.h"
+#include "message/data/MigrationCardData.h"
+#include "message/data/StayDocData.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "message/UnusualCodes.h"
+#include "message/data/UnusualCodes.h"
 
 #include <QHash>
 

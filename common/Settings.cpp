@@ -1,8 +1,7 @@
-#include "app/Settings.h"
+#include "common/Settings.h"
 
 #include "common/IniFile.h"
 #include "common/Paths.h"
-#include "exchange/ExportRun.h"
 
 #include <mutex>
 
@@ -15,8 +14,7 @@ std::mutex g_SharedMutex;
 SharedValues g_Shared;
 
 // One description of every key, in the order SaveSettings writes them, serves both directions.
-template <typename Ini, typename S>
-void VisitKeys(Ini& ini, S& s)
+template <typename Ini, typename S> void VisitKeys(Ini& ini, S& s)
 {
     ini.Text(kProp, "BIC", s.BIC);
     ini.Text(kProp, "RegNum", s.RegNum);
@@ -61,31 +59,28 @@ void VisitKeys(Ini& ini, S& s)
 struct Reader
 {
     const IniFile& ini;
-    void Text(const QString& section, const QString& key, QString& value) { value = ini.ReadString(section, key, value); }
-    void Number(const QString& section, const QString& key, int& value) { value = ini.ReadInteger(section, key, value); }
+    void Text(const QString& section, const QString& key, QString& value)
+    {
+        value = ini.ReadString(section, key, value);
+    }
+    void Number(const QString& section, const QString& key, int& value)
+    {
+        value = ini.ReadInteger(section, key, value);
+    }
     void Switch(const QString& section, const QString& key, bool& value) { value = ini.ReadBool(section, key, value); }
 };
 
 struct Writer
 {
     IniFile& ini;
-    void Text(const QString& section, const QString& key, const QString& value) { ini.WriteString(section, key, value); }
+    void Text(const QString& section, const QString& key, const QString& value)
+    {
+        ini.WriteString(section, key, value);
+    }
     void Number(const QString& section, const QString& key, int value) { ini.WriteInteger(section, key, value); }
     void Switch(const QString& section, const QString& key, bool value) { ini.WriteBool(section, key, value); }
 };
 } // namespace
-
-ExportSettings ExportSettingsOf(const Settings& settings)
-{
-    ExportSettings exportSettings;
-    exportSettings.dirOut = settings.FileName;
-    exportSettings.copyDir = settings.FileNameCopy;
-    exportSettings.bik = settings.BIC;
-    exportSettings.bikSS = settings.BIK_SS;
-    exportSettings.filialInFile = settings.FilialInFile;
-    exportSettings.signFile = settings.SignFile;
-    return exportSettings;
-}
 
 QString SettingsFilePath()
 {

@@ -1,9 +1,9 @@
+#include "common/Settings.h"
 #include "ScriptedDialogs.h"
 #include "TempWorkDir.h"
-#include "app/CodeLists.h"
-#include "app/Settings.h"
 #include "app/StartUp.h"
 #include "common/IniFile.h"
+#include "directories/CodeLists.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 #include "store/StoreError.h"
@@ -46,7 +46,7 @@ TEST(Settings, GarbageAndNonNumericSwitchesGiveDefaults)
     LoadSettings(s);
     EXPECT_EQ(s.NUMB_P, 1);
     EXPECT_TRUE(s.DelImportFile);
-    EXPECT_TRUE(s.DontDel); // any whole number but 0 is on
+    EXPECT_TRUE(s.DontDel);         // any whole number but 0 is on
     EXPECT_EQ(s.BIC, " 044525225"); // texts as typed
     EXPECT_FALSE(s.Control[ControlGroup::Bank]);
     EXPECT_TRUE(s.Control[ControlGroup::Terror]);
@@ -70,12 +70,14 @@ TEST(Settings, SaveWritesEveryKeyInOrderAndKeepsForeignKeys)
     const IniFile ini(work.File("Mirta.ini"));
     const QStringList prop = ini.Keys("Prop");
     const QStringList expectedOrder = {
-        "LastNum",  "VO_DATE_S",    "BIC",           "RegNum",         "OKATO",         "OKSM",
-        "INN",      "Filial",       "FileName",      "FileNameCopy",   "Sprav",         "NameKO",
-        "KSKO",     "NUMB_P",       "NUMB_POtkaz",   "FIOBoss",        "DolBoss",       "DepBoss",
-        "FIOWorker", "DolWorker",   "DepWorker",     "TelWorker",      "DontDel",       "OffAutoSearch",
-        "OffImportControl", "SignFile", "DelImportFile", "NotNullNUMB_P", "NotUpdateOrg", "BRANCH",
-        "BIK_SS",   "NUMBF_SS",     "KTU_SS",        "AllowEditBank",  "FilialInFile",  "DisableWarning"};
+        "LastNum",       "VO_DATE_S",     "BIC",           "RegNum",        "OKATO",
+        "OKSM",          "INN",           "Filial",        "FileName",      "FileNameCopy",
+        "Sprav",         "NameKO",        "KSKO",          "NUMB_P",        "NUMB_POtkaz",
+        "FIOBoss",       "DolBoss",       "DepBoss",       "FIOWorker",     "DolWorker",
+        "DepWorker",     "TelWorker",     "DontDel",       "OffAutoSearch", "OffImportControl",
+        "SignFile",      "DelImportFile", "NotNullNUMB_P", "NotUpdateOrg",  "BRANCH",
+        "BIK_SS",        "NUMBF_SS",      "KTU_SS",        "AllowEditBank", "FilialInFile",
+        "DisableWarning"};
     EXPECT_EQ(prop, expectedOrder);
     QStringList checkKeys;
     for (const auto& group : ControlGroups())

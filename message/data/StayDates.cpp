@@ -1,4 +1,4 @@
-#include "message/StayDates.h"
+#include "message/data/StayDates.h"
 
 #include "common/Dates.h"
 

@@ -1,4 +1,4 @@
-#include "app/ControlOptions.h"
+#include "common/ControlOptions.h"
 
 const std::array<ControlGroupInfo, kControlGroupCount>& ControlGroups()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Dates.h"
-#include "message/ParticipantData.h"
+#include "message/data/ParticipantData.h"
 
 #include <QDate>
 #include <QString>
