@@ -677,7 +677,7 @@ void TForm1::ShowEditor(TForm2& form)
 
     int result = QDialog::Rejected;
     try {
-        result = ExecuteMessageEditor(form, this);
+        result = ExecuteMessageEditor(form, PreviewMessageForm, this);
     } catch (...) {
         m_Model->Refresh();
         restore();

@@ -6,6 +6,7 @@
 #include "directories/CodeLists.h"
 #include "message/TForm2.h"
 #include "message/TForm2Window.h"
+#include "reports/PrintDialogs.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
 #include "store/TableCursor.h"
@@ -78,7 +79,7 @@ void BM_OpenEditor(benchmark::State& state)
         data.messages->GotoBookmark(data.id);
         auto form = TForm2::CreateMessageObject(*data.messages, false, false);
         form->LoadMessage();
-        TForm2Window window(*form);
+        TForm2Window window(*form, PreviewMessageForm);
         window.show();
         window.repaint();
         QApplication::processEvents();

@@ -1,9 +1,5 @@
 #include "message/TForm2Window.h"
 
-#include "reports/PrintDialogs.h"
-#include "reports/PrintedReports.h"
-#include "reports/ReportTemplate.h"
-
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "common/LineEditWidth.h"
@@ -57,11 +53,11 @@ bool OfficerLeft(QEvent* event)
 }
 } // namespace
 
-TForm2Window::TForm2Window(TForm2& form, QWidget* parent)
+TForm2Window::TForm2Window(TForm2& form, PrintMessageHook print, QWidget* parent)
     : QDialog(parent,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                   | Qt::WindowCloseButtonHint),
-      m_Form(form)
+      m_Form(form), m_PrintMessage(std::move(print))
 {
     setObjectName(QStringLiteral("TForm2"));
     m_Form.ApplyDisplayRules();
@@ -505,15 +501,7 @@ void TForm2Window::OnSaveAsNew()
 
 void TForm2Window::OnPrint()
 {
-    RunGuarded([this] {
-        QString error;
-        const std::optional<QString> page = MessageFormPage(m_Form, error);
-        if (!page) {
-            Ui().Error(ReportTemplate::ErrorCaption(), error);
-            return;
-        }
-        Printing().Preview(this, QStringLiteral("Сведения об операции"), ReportPages({*page}));
-    });
+    RunGuarded([this] { m_PrintMessage(this, m_Form); });
 }
 
 void TForm2Window::OnRequest(int action)
@@ -714,8 +702,8 @@ void TForm2Window::showEvent(QShowEvent* event)
         QTimer::singleShot(0, this, [this] { OnSave(); });
 }
 
-int ExecuteMessageEditor(TForm2& form, QWidget* parent)
+int ExecuteMessageEditor(TForm2& form, const PrintMessageHook& print, QWidget* parent)
 {
-    TForm2Window window(form, parent);
+    TForm2Window window(form, print, parent);
     return window.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,10 @@ class QTabWidget;
 class QToolButton;
 class TForm2;
 
+// What "Печать (F7)" does with the message as the window shows it. The printed forms sit above the editor, so the
+// register hands the editor their preview.
+using PrintMessageHook = std::function<void(QWidget* window, TForm2& form)>;
+
 // The editing window of one message: the main page, the five participant pages and the save buttons over the
 // message object. It runs the object's show step when it is created, reflects the object's fields and forwards the
 // officer's edits and commands to it; no rule of the message lives here.
@@ -22,7 +27,7 @@ class TForm2Window : public QDialog
     Q_OBJECT
 
 public:
-    explicit TForm2Window(TForm2& form, QWidget* parent = nullptr);
+    TForm2Window(TForm2& form, PrintMessageHook print, QWidget* parent = nullptr);
     ~TForm2Window() override;
 
     TForm2& Form() const { return m_Form; }
@@ -63,6 +68,7 @@ private:
     void Refresh();
 
     TForm2& m_Form;
+    PrintMessageHook m_PrintMessage;
     FieldBinder* m_Binder = nullptr;
     QTabWidget* m_Pages = nullptr;
     QWidget* m_MainPage = nullptr;
@@ -80,4 +86,4 @@ private:
 };
 
 // Shows the message object as its modal editor; QDialog::Accepted when the message was saved and the window closed.
-int ExecuteMessageEditor(TForm2& form, QWidget* parent);
+int ExecuteMessageEditor(TForm2& form, const PrintMessageHook& print, QWidget* parent);

@@ -2,7 +2,9 @@
 
 #include "common/Dialogs.h"
 #include "common/Progress.h"
+#include "reports/PrintedReports.h"
 #include "reports/ReportPages.h"
+#include "reports/ReportTemplate.h"
 
 #include <QAction>
 #include <QPrintDialog>
@@ -27,6 +29,17 @@ PrintDialogs* InstallPrintDialogs(PrintDialogs* dialogs)
     PrintDialogs* previous = g_Installed;
     g_Installed = dialogs;
     return previous;
+}
+
+void PreviewMessageForm(QWidget* parent, TForm2& form)
+{
+    QString error;
+    const std::optional<QString> page = MessageFormPage(form, error);
+    if (!page) {
+        Ui().Error(ReportTemplate::ErrorCaption(), error);
+        return;
+    }
+    Printing().Preview(parent, QStringLiteral("Сведения об операции"), ReportPages({*page}));
 }
 
 void QtPrintDialogs::Preview(QWidget* parent, const QString& title, const ReportPages& pages)

@@ -5,6 +5,7 @@
 class QPrinter;
 class QWidget;
 class ReportPages;
+class TForm2;
 
 // The printer's windows of the reports: the preview with its print and save as PDF, and the print dialog before a
 // batch print. The program installs the Qt one; tests install their own, which paint into files instead.
@@ -23,6 +24,10 @@ public:
 PrintDialogs& Printing();
 // Installs windows and returns the ones replaced; nullptr goes back to Qt's.
 PrintDialogs* InstallPrintDialogs(PrintDialogs* dialogs);
+
+// "Печать (F7)" of the message editor: the message form of the message as the window shows it, in the preview; a
+// template that cannot be used is named to the officer instead.
+void PreviewMessageForm(QWidget* parent, TForm2& form);
 
 // Qt's print preview and print dialog.
 class QtPrintDialogs final : public PrintDialogs

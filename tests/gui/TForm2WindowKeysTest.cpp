@@ -13,6 +13,7 @@
 #include "message/MigrationCardWindow.h"
 #include "message/StayDocWindow.h"
 #include "message/TForm2Window.h"
+#include "reports/PrintDialogs.h"
 
 #include "FindWidget.h"
 
@@ -54,7 +55,7 @@ protected:
     void Open()
     {
         form = NewMessage();
-        window = std::make_unique<TForm2Window>(*form);
+        window = std::make_unique<TForm2Window>(*form, PreviewMessageForm);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -10,6 +10,7 @@
 #include "directories/TCurForm.h"
 #include "directories/TOperForm.h"
 #include "message/FieldBinder.h"
+#include "reports/PrintDialogs.h"
 
 #include "FindWidget.h"
 
@@ -349,7 +350,7 @@ TEST_F(TForm2WindowTest, InImportModeTheWindowSavesByItselfAndShowsTheErrorList)
                 window->done(QDialog::Rejected);
             });
         }
-        EXPECT_EQ(ExecuteMessageEditor(*form, nullptr), c.result);
+        EXPECT_EQ(ExecuteMessageEditor(*form, PreviewMessageForm, nullptr), c.result);
         ASSERT_EQ(dialogs.ErrorLists().size(), 1u);
         EXPECT_EQ(dialogs.ErrorLists()[0].mode, 1);
         EXPECT_FALSE(dialogs.ErrorLists()[0].errors.isEmpty());
@@ -360,7 +361,7 @@ TEST_F(TForm2WindowTest, InImportModeTheWindowSavesByItselfAndShowsTheErrorList)
 TEST_F(TForm2WindowTest, UnusualCodesAndTheNumberHintStandOverThePageWhileTheirFieldHasTheFocus)
 {
     auto form = NewMessage();
-    TForm2Window window(*form);
+    TForm2Window window(*form, PreviewMessageForm);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -408,7 +409,7 @@ TEST_F(TForm2WindowTest, SaveAsNewStaysOpenAndARequestSavesItsActionAndCloses)
     form->LoadMessage();
     ControlOff(*form);
     ScriptedDialogs dialogs;
-    TForm2Window window(*form);
+    TForm2Window window(*form, PreviewMessageForm);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -441,7 +442,7 @@ TEST_F(TForm2WindowTest, SaveAsNewStaysOpenAndARequestSavesItsActionAndCloses)
 TEST_F(TForm2WindowTest, ListButtonsFillTheOperationAndCurrencyCodes)
 {
     auto form = NewMessage();
-    TForm2Window window(*form);
+    TForm2Window window(*form, PreviewMessageForm);
     window.show();
 
     WhenModal<TOperForm>([](TOperForm& list) {
@@ -474,7 +475,7 @@ TEST_F(TForm2WindowTest, ListButtonsFillTheOperationAndCurrencyCodes)
 TEST_F(TForm2WindowTest, TheMainPageFitsTheScreenAndIsTabbedInReadingOrder)
 {
     auto form = NewMessage();
-    TForm2Window window(*form);
+    TForm2Window window(*form, PreviewMessageForm);
     window.show();
     EXPECT_LE(window.frameGeometry().width(), 1366);
     EXPECT_LE(window.frameGeometry().height(), 768 - 40);

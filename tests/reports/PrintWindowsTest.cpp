@@ -183,7 +183,7 @@ TEST_F(PrintWindowsTest, EditorPrintsTheFormAsTheWindowShowsIt)
     ScriptedDialogs dialogs;
     FilePrintDialogs printing(work.Path());
     auto form = Open(id);
-    TForm2Window window(*form);
+    TForm2Window window(*form, PreviewMessageForm);
     window.show();
     // An edit not yet saved is printed as it stands.
     form->SetText("NAMEU0", "Исправленный плательщик");
