@@ -41,3 +41,10 @@ inline const char* AddressFieldPrefix(bool location, int part)
                                         "ADRESS_D", "ADRESS_K", "ADRESS_O"};
     return location ? place[part] : registration[part];
 }
+
+// The stay-document summary field of participant n: "VD0407", "VD1417" … "VD4447".
+inline QString StaySummaryName(int n)
+{
+    const QString d = QString::number(n);
+    return QStringLiteral("VD") + d + u'4' + d + u'7';
+}

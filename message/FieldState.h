@@ -3,8 +3,10 @@
 #include "common/Dates.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 enum class FieldKind { Text, Date, Check, List, Label };
 
@@ -29,3 +31,20 @@ struct FieldState
     bool required = false; // blue caption (PRIZ6001) or red caption on yellow (PRU)
     QString mask;          // the account mask of ACC_B0 and ACC_B3, empty for none
 };
+
+// The field of that name among a message's fields. Throws std::logic_error for a name the window does not have.
+inline FieldState& FieldNamed(QHash<QString, FieldState>& fields, const QString& name)
+{
+    auto it = fields.find(name);
+    if (it == fields.end())
+        throw std::logic_error("the message window has no field " + name.toStdString());
+    return *it;
+}
+
+inline const FieldState& FieldNamed(const QHash<QString, FieldState>& fields, const QString& name)
+{
+    auto it = fields.constFind(name);
+    if (it == fields.constEnd())
+        throw std::logic_error("the message window has no field " + name.toStdString());
+    return *it;
+}

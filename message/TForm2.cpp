@@ -13,8 +13,6 @@
 #include "store/MessageTables.h"
 #include "store/TableCursor.h"
 
-#include <stdexcept>
-
 namespace {
 const QStringList kMetalCodes{QStringLiteral("A98"), QStringLiteral("A33"), QStringLiteral("A76"),
                               QStringLiteral("A99"), QStringLiteral("B99"), QStringLiteral("B69")};
@@ -192,18 +190,12 @@ void TForm2::BuildFields()
 
 FieldState& TForm2::F(const QString& name)
 {
-    auto it = m_Fields.find(name);
-    if (it == m_Fields.end())
-        throw std::logic_error("the message window has no field " + name.toStdString());
-    return *it;
+    return FieldNamed(m_Fields, name);
 }
 
 const FieldState& TForm2::F(const QString& name) const
 {
-    auto it = m_Fields.constFind(name);
-    if (it == m_Fields.constEnd())
-        throw std::logic_error("the message window has no field " + name.toStdString());
-    return *it;
+    return FieldNamed(m_Fields, name);
 }
 
 const FieldState& TForm2::Field(const QString& name) const
@@ -213,7 +205,7 @@ const FieldState& TForm2::Field(const QString& name) const
 
 TAddress& TForm2::Address(int participant, bool location)
 {
-    return *m_Addresses[static_cast<size_t>(2 * participant + (location ? 1 : 0))];
+    return m_Participants.Address(participant, location);
 }
 
 void TForm2::SetControlOptions(const ControlOptions& options)
@@ -234,6 +226,54 @@ const QStringList& TForm2::UnusualCodeEntries() const
 const QStringList& TForm2::UnusualCodes() const
 {
     return UnusualCodeList();
+}
+
+// --- participant pages -----------------------------------------------------------------------------------------
+
+int TForm2::Type(int n) const
+{
+    return m_Participants.Type(n);
+}
+
+void TForm2::SetType(int n, int code)
+{
+    const QString name = N("TU", n);
+    SetIndex(name, MessageLists::TypeIndex(F(name).items, code));
+}
+
+void TForm2::LayoutParticipant(int n)
+{
+    m_Participants.LayoutParticipant(n);
+}
+
+void TForm2::EnableParticipant(int n, bool on)
+{
+    m_Participants.EnableParticipant(n, on);
+}
+
+void TForm2::ApplyStayDocRule(int n, bool on)
+{
+    m_Participants.ApplyStayDocRule(n, on);
+}
+
+void TForm2::FillTypeList(int n)
+{
+    m_Participants.FillTypeList(n);
+}
+
+void TForm2::ApplyBankRules(int n)
+{
+    m_Participants.ApplyBankRules(n);
+}
+
+void TForm2::ApplyPruRule()
+{
+    m_Participants.ApplyPruRule();
+}
+
+void TForm2::RememberParticipant(int n, const QString& kodcr, const QString& kodcn, const QDate& gr)
+{
+    m_Participants.RememberParticipant(n, kodcr, kodcn, gr);
 }
 
 // --- edits -----------------------------------------------------------------------------------------------------
@@ -267,7 +307,7 @@ void TForm2::BindRules()
         FillTypeList(3);
     });
     for (int n = 0; n < kParticipantCount; ++n) {
-        bind(N("TU", n), [this, n] { TypeChanged(n); });
+        bind(N("TU", n), [this, n] { m_Participants.TypeChanged(n); });
         bind(N("KD", n), [this, n] { ApplyStayDocRule(n, true); });
         bind(N("NAMEU", n), [this, n] { RemoveLineBreaks(N("NAMEU", n)); });
         bind(N("AMR", n), [this, n] {
@@ -287,14 +327,14 @@ void TForm2::BindRules()
                 MigrationCard(n).ClearMigrationCard();
         });
         if (n == 0 || n == 3) {
-            bind(N("CARD_B", n), [this, n] { ApplyCardRule(n); });
-            bind(N("BIK_B", n), [this, n] { ApplyServingBikRule(n); });
-            bind(N("BIK_R", n), [this, n] { ApplyRespondentBikRule(n); });
-            bind(N("BIK_IS_B", n), [this, n] { ApplyIssuerBikRule(n); });
+            bind(N("CARD_B", n), [this, n] { m_Participants.ApplyCardRule(n); });
+            bind(N("BIK_B", n), [this, n] { m_Participants.ApplyServingBikRule(n); });
+            bind(N("BIK_R", n), [this, n] { m_Participants.ApplyRespondentBikRule(n); });
+            bind(N("BIK_IS_B", n), [this, n] { m_Participants.ApplyIssuerBikRule(n); });
             bind(N("ACC_B", n), [this, n] {
                 FieldState& account = F(N("ACC_B", n));
                 if (!account.mask.isEmpty())
-                    SetAccountMask(n, true);
+                    m_Participants.SetAccountMask(n, true);
             });
         }
     }
@@ -598,7 +638,7 @@ void TForm2::SetRefusalMode(bool refusal)
         TVDDlg* dialog = m_StayDocs[static_cast<size_t>(n)].get();
         if (!dialog->onChanged)
             dialog->onChanged = [this, n] {
-                RefreshStaySummary(n);
+                m_Participants.RefreshStaySummary(n);
                 if (!m_Loading)
                     m_Modified = true;
             };
@@ -635,6 +675,6 @@ void TForm2::ApplyRefusalLayout()
         type.index = 1;
         LayoutParticipant(0);
     }
-    m_PreviousType[0] = type.index;
-    RefreshStaySummary(0);
+    m_Participants.SetPreviousType(0, type.index);
+    m_Participants.RefreshStaySummary(0);
 }

@@ -2,7 +2,9 @@
 
 #include "common/ControlOptions.h"
 #include "common/Settings.h"
+#include "message/FieldNames.h"
 #include "message/FieldState.h"
+#include "message/ParticipantRules.h"
 #include "message/TAddress.h"
 #include "message/TMCardDlg.h"
 #include "message/TVDDlg.h"
@@ -26,13 +28,6 @@ enum class SaveOutcome {
     Saved,             // saved; the window closes with the result OK
     CloseWithoutSaving // the batch control was stopped: the window closes and the message stays as it was
 };
-
-// The stay-document summary field of participant n: "VD0407", "VD1417" … "VD4447".
-inline QString StaySummaryName(int n)
-{
-    const QString d = QString::number(n);
-    return QStringLiteral("VD") + d + u'4' + d + u'7';
-}
 
 // The message object: one message of the register in memory, with the value and the state of every field of its
 // editing window, and every rule that keeps them consistent while the officer types. The import, the batch control
@@ -183,19 +178,6 @@ private:
     void SetPartEntries();
     void SetRefusalMode(bool refusal);
 
-    // Participant pages.
-    bool IsForeignStructure(int n) const;
-    void ApplyCardRule(int n);
-    void ApplyInnRule(int n);
-    void ApplyServingBikRule(int n);
-    void ApplyRespondentBikRule(int n);
-    void ApplyIssuerBikRule(int n);
-    void ClearStaySummaries(int n);
-    void RefreshSummaries(int n);
-    void RefreshStaySummary(int n);
-    void SetAccountMask(int n, bool on);
-    void TypeChanged(int n);
-
     // Load and save.
     void LoadHeader(TableCursor& record);
     void LoadParticipant(int n, TableCursor& table);
@@ -232,21 +214,13 @@ private:
     std::shared_ptr<const ControlDirectories> m_ControlDirectories;
     QStringList m_ControlErrors;
 
-    // Remembered while a participant's fields are switched off.
-    struct Remembered
-    {
-        QString KODCR;
-        QString KODCN;
-        QDate GR = ZeroDate();
-    };
-    std::array<Remembered, 5> m_Remembered;
-    std::array<bool, 5> m_ParticipantOn{};
-    std::array<int, 5> m_PreviousType{};
-    // Each participant's type code as its record holds it, kept while the list has no entry for it.
-    std::array<int, 5> m_StoredType{};
     // The currency code and sums, kept while a refusal reason switches them off.
     QString m_RememberedCode;
     QString m_RememberedSumRub;
     QString m_RememberedSumVal;
     bool m_AmountsOff = false;
+
+    // Declared last: the rules work on the members above.
+    ParticipantRules m_Participants{
+        {m_Fields, m_Addresses, m_StayDocs, m_Cards, m_RefusalMode, m_IsNew, m_Loading, m_Control, m_Settings}};
 };

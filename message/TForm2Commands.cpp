@@ -26,7 +26,7 @@ void TForm2::ResetMessageObject()
 {
     m_StopFlag = false;
     m_UseMode = 0;
-    m_StoredType.fill(0);
+    m_Participants.ForgetStoredTypes();
     m_Settings = Shared();
     for (int n = 0; n < kParticipantCount; ++n) {
         if (!m_Tables[static_cast<size_t>(n)])
@@ -51,7 +51,7 @@ void TForm2::InitNewMessage()
     m_IsNew = true;
     m_MessageId = 0;
     m_ParticipantId.fill(0);
-    m_StoredType.fill(0);
+    m_Participants.ForgetStoredTypes();
     m_StoredStatus = 0;
     const QDate today = Today();
     F(QStringLiteral("m_DateOP")).date = today;
@@ -77,33 +77,24 @@ void TForm2::InitNewMessage()
 
 void TForm2::ApplyDisplayRules()
 {
-    if (!m_IsNew) {
-        for (int n = 0; n < kParticipantCount; ++n) {
-            Remembered& kept = m_Remembered[static_cast<size_t>(n)];
-            kept.KODCR = Address(n, false).PartText(TAddress::KOD);
-            kept.KODCN = Address(n, true).PartText(TAddress::KOD);
-            kept.GR = F(N("GR", n)).date;
-            // The loaded values are the ones in force: switching a participant on must not replace them.
-            m_ParticipantOn[static_cast<size_t>(n)] = true;
-        }
-    }
+    if (!m_IsNew)
+        m_Participants.KeepLoadedValues();
     for (int n = 0; n < kParticipantCount; ++n)
         LayoutParticipant(n);
     if (m_IsNew) {
-        for (Remembered& kept : m_Remembered)
-            kept = Remembered{m_Settings.OKSM, m_Settings.OKSM, ZeroDate()};
+        m_Participants.RememberNewValues();
         F(QStringLiteral("m_DATE_P")).date = Today();
     }
     ApplyOperationCodeRules();
     ApplyBranchRule();
     ApplyConversionRule();
-    ApplyStayDocRule(0, m_ParticipantOn[0]);
+    ApplyStayDocRule(0, m_Participants.ParticipantOn(0));
     F(QStringLiteral("btnRequest")).enabled = !m_IsNew && m_StoredStatus != 0;
 
     m_Loading = true;
     for (int n : {0, 3}) {
-        ApplyServingBikRule(n);
-        ApplyCardRule(n);
+        m_Participants.ApplyServingBikRule(n);
+        m_Participants.ApplyCardRule(n);
     }
     m_Loading = false;
 

@@ -71,7 +71,7 @@ void TForm2::LoadMessage()
         } else {
             m_ParticipantId[static_cast<size_t>(n)] = 0;
         }
-        RefreshSummaries(n);
+        m_Participants.RefreshSummaries(n);
     }
     m_Loading = false;
     m_Modified = false;
@@ -185,10 +185,10 @@ void TForm2::LoadParticipant(int n, TableCursor& t)
 
     FieldState& type = F(N("TU", n));
     const int stored = MessageLists::StoredTypeCode(t.Field(N("TU", n)).AsInteger(), text(N("RESRV", n, "2")));
-    m_StoredType[static_cast<size_t>(n)] = stored;
+    m_Participants.SetStoredType(n, stored);
     FillTypeList(n);
     type.index = MessageLists::TypeIndex(type.items, stored);
-    m_PreviousType[static_cast<size_t>(n)] = type.index;
+    m_Participants.SetPreviousType(n, type.index);
     for (const char* field : {"PRU", "NAMEU", "SD", "RG", "ND", "BP_"})
         set(N(field, n), text(N(field, n)));
     set(N("VD", n, "1"), text(N("VD", n, "1")));
@@ -322,7 +322,7 @@ void TForm2::WriteParticipant(int n, TableCursor& t, const ParticipantData& p)
 {
     // A stored type that names no entry of the list (a file's 7) stays as it was, with the participant's data:
     // nobody chose "нет данных", and storing 0 would drop the participant.
-    const int storedType = p.TU >= 0 ? p.TU : m_StoredType[static_cast<size_t>(n)];
+    const int storedType = p.TU >= 0 ? p.TU : m_Participants.StoredType(n);
     const bool none = storedType <= 0;
     auto text = [&](const QString& field, const QString& value) {
         t.Field(field).SetAsString(none ? QString() : NormaliseText(value));

@@ -1,5 +1,4 @@
-// The rules of the five participant pages of the message object.
-#include "message/TForm2.h"
+#include "message/ParticipantRules.h"
 
 #include "message/FieldNames.h"
 
@@ -66,26 +65,25 @@ static int TypeCode(const FieldState& type)
     return MessageLists::TypeCode(type.items, type.index);
 }
 
-int TForm2::Type(int n) const
+TAddress& ParticipantRules::Address(int participant, bool location)
+{
+    return *m_Message.addresses[static_cast<size_t>(2 * participant + (location ? 1 : 0))];
+}
+
+int ParticipantRules::Type(int n) const
 {
     return TypeCode(F(N("TU", n)));
 }
 
-void TForm2::SetType(int n, int code)
-{
-    const QString name = N("TU", n);
-    SetIndex(name, MessageLists::TypeIndex(F(name).items, code));
-}
-
-bool TForm2::IsForeignStructure(int n) const
+bool ParticipantRules::IsForeignStructure(int n) const
 {
     return Type(n) == 5;
 }
 
-void TForm2::TypeChanged(int n)
+void ParticipantRules::TypeChanged(int n)
 {
     FieldState& type = F(N("TU", n));
-    if (n == 0 && m_RefusalMode && type.index <= 0) {
+    if (n == 0 && m_Message.refusal && type.index <= 0) {
         // The client of a refusal always has a type.
         type.index = m_PreviousType[0] > 0 ? m_PreviousType[0] : 1;
         return;
@@ -94,7 +92,7 @@ void TForm2::TypeChanged(int n)
     LayoutParticipant(n);
 }
 
-void TForm2::LayoutParticipant(int n)
+void ParticipantRules::LayoutParticipant(int n)
 {
     const FieldState& type = F(N("TU", n));
     const int code = TypeCode(type);
@@ -130,7 +128,7 @@ void TForm2::LayoutParticipant(int n)
         caption(N("SD", n), "Серия документа");
         caption(N("RG", n), code == 3 ? "ОГРНИП/Рег.номер" : "ОГРН/ОГРНИП");
         caption(N("GR", n), "Дата рождения");
-        if (m_RefusalMode && n == 0)
+        if (m_Message.refusal && n == 0)
             caption(N("RG", n), "Номер док-та");
     }
     F(N("RESRV", n, "2")).visible = false;
@@ -165,7 +163,7 @@ void TForm2::LayoutParticipant(int n)
         }
     } else if (code == 2) {
         EnableParticipant(n, true);
-        if (!m_RefusalMode || n != 0)
+        if (!m_Message.refusal || n != 0)
             off(N("RG", n));
     } else if (code > 0) {
         EnableParticipant(n, true);
@@ -181,7 +179,7 @@ void TForm2::LayoutParticipant(int n)
     ApplyInnRule(n);
 }
 
-void TForm2::EnableParticipant(int n, bool on)
+void ParticipantRules::EnableParticipant(int n, bool on)
 {
     QStringList names{N("RG", n),         N("NAMEU", n), N("AMR", n),     N("ADRESS", n),  N("SD", n),
                       N("ND", n),         N("KD", n),    N("VD", n, "1"), N("VD", n, "2"), N("VD", n, "3"),
@@ -214,12 +212,29 @@ void TForm2::EnableParticipant(int n, bool on)
     ApplyStayDocRule(n, on);
 }
 
-void TForm2::RememberParticipant(int n, const QString& kodcr, const QString& kodcn, const QDate& gr)
+void ParticipantRules::RememberParticipant(int n, const QString& kodcr, const QString& kodcn, const QDate& gr)
 {
     m_Remembered[static_cast<size_t>(n)] = Remembered{kodcr, kodcn, gr.isValid() ? gr : ZeroDate()};
 }
 
-void TForm2::ClearStaySummaries(int n)
+void ParticipantRules::KeepLoadedValues()
+{
+    for (int n = 0; n < kParticipantCount; ++n) {
+        Remembered& kept = m_Remembered[static_cast<size_t>(n)];
+        kept.KODCR = Address(n, false).PartText(TAddress::KOD);
+        kept.KODCN = Address(n, true).PartText(TAddress::KOD);
+        kept.GR = F(N("GR", n)).date;
+        m_ParticipantOn[static_cast<size_t>(n)] = true;
+    }
+}
+
+void ParticipantRules::RememberNewValues()
+{
+    for (Remembered& kept : m_Remembered)
+        kept = Remembered{m_Message.settings.OKSM, m_Message.settings.OKSM, ZeroDate()};
+}
+
+void ParticipantRules::ClearStaySummaries(int n)
 {
     StayDoc(n).ClearStayDoc();
     MigrationCard(n).ClearMigrationCard();
@@ -227,10 +242,10 @@ void TForm2::ClearStaySummaries(int n)
     F(N("MC", n)).enabled = false;
 }
 
-void TForm2::ApplyStayDocRule(int n, bool on)
+void ParticipantRules::ApplyStayDocRule(int n, bool on)
 {
     const int kind = F(N("KD", n)).index;
-    const bool stay = on && (PersonDocCode(kind).toInt() > 30 || (m_RefusalMode && kind == 2));
+    const bool stay = on && (PersonDocCode(kind).toInt() > 30 || (m_Message.refusal && kind == 2));
     if (!stay) {
         ClearStaySummaries(n);
         return;
@@ -239,9 +254,9 @@ void TForm2::ApplyStayDocRule(int n, bool on)
     F(N("MC", n)).enabled = true;
 }
 
-void TForm2::ApplyInnRule(int n)
+void ParticipantRules::ApplyInnRule(int n)
 {
-    if (!HasBank(n) || !m_Control[ControlGroup::INN])
+    if (!HasBank(n) || !m_Message.control[ControlGroup::INN])
         return;
     const int code = TypeCode(F(N("TU", n)));
     if (code == 1)
@@ -250,7 +265,7 @@ void TForm2::ApplyInnRule(int n)
         F(N("ND", n)).maxLength = 12;
 }
 
-void TForm2::FillTypeList(int n)
+void ParticipantRules::FillTypeList(int n)
 {
     const bool outsideClient =
         HasBank(n) && F(n == 0 ? QStringLiteral("m_B_PAYER") : QStringLiteral("m_B_RECIP")).index == 2;
@@ -263,7 +278,7 @@ void TForm2::FillTypeList(int n)
     type.index = MessageLists::TypeIndex(type.items, chosen);
 }
 
-void TForm2::ApplyBankRules(int n)
+void ParticipantRules::ApplyBankRules(int n)
 {
     if (!HasBank(n))
         return;
@@ -275,28 +290,28 @@ void TForm2::ApplyBankRules(int n)
         for (const QString& name : six)
             F(name).enabled = true;
         FieldState& country = F(N("KODCN_B", n));
-        if (m_IsNew && ZeroToEmpty(country.text).isEmpty())
-            country.text = m_Settings.OKSM;
-    } else if (!m_Settings.AllowEditBank) {
+        if (m_Message.isNew && ZeroToEmpty(country.text).isEmpty())
+            country.text = m_Message.settings.OKSM;
+    } else if (!m_Message.settings.AllowEditBank) {
         // The bank's own details come from the settings and are not the officer's to type.
         for (const QString& name : six) {
             F(name).text.clear();
             F(name).enabled = false;
         }
         FieldState& corr = F(N("ACC_COR_B", n));
-        if (m_IsNew)
+        if (m_Message.isNew)
             corr.text.clear();
-        if (m_IsNew && typed && corr.text.isEmpty())
-            corr.text = m_Settings.KSKO;
+        if (m_Message.isNew && typed && corr.text.isEmpty())
+            corr.text = m_Message.settings.KSKO;
     } else {
         for (const QString& name : six)
             F(name).enabled = typed;
-        if (m_IsNew && typed)
+        if (m_Message.isNew && typed)
             F(N("BIK_B", n)).text = F(QStringLiteral("m_BIK_SS")).text;
     }
 }
 
-void TForm2::ApplyPruRule()
+void ParticipantRules::ApplyPruRule()
 {
     const QString vo = F(QStringLiteral("m_VO")).text;
     const bool needed = vo.startsWith(u'3') || vo.startsWith(u'7');
@@ -309,7 +324,7 @@ void TForm2::ApplyPruRule()
     }
 }
 
-void TForm2::ApplyCardRule(int n)
+void ParticipantRules::ApplyCardRule(int n)
 {
     const bool card = F(N("CARD_B", n)).index > 0 && Type(n) > 0;
     for (const QString& name : {N("BIK_IS_B", n), N("NAME_IS_B", n)}) {
@@ -320,7 +335,7 @@ void TForm2::ApplyCardRule(int n)
     }
 }
 
-void TForm2::SetAccountMask(int n, bool on)
+void ParticipantRules::SetAccountMask(int n, bool on)
 {
     FieldState& account = F(N("ACC_B", n));
     if (!on) {
@@ -331,9 +346,9 @@ void TForm2::SetAccountMask(int n, bool on)
     account.text = MaskAccount(account.text);
 }
 
-void TForm2::ApplyServingBikRule(int n)
+void ParticipantRules::ApplyServingBikRule(int n)
 {
-    if (!m_Control[ControlGroup::Account])
+    if (!m_Message.control[ControlGroup::Account])
         return;
     const QString bik = F(N("BIK_B", n)).text.trimmed();
     if (bik.size() == 8 || bik.size() >= 10) {
@@ -342,39 +357,39 @@ void TForm2::ApplyServingBikRule(int n)
     }
     SetAccountMask(n, true);
     const auto& findBank = CurrentMessageLookups().findBank;
-    if (m_Loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
+    if (m_Message.loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
         return;
     const std::optional<BankInfo> bank = findBank(bik);
     F(N("NAME_B", n)).text = bank ? bank->name : QString();
     F(N("ACC_COR_B", n)).text = bank ? bank->corrAccount : QString();
     if (bank && !bank->name.isEmpty())
-        F(N("KODCN_B", n)).text = m_Settings.OKSM;
+        F(N("KODCN_B", n)).text = m_Message.settings.OKSM;
 }
 
-void TForm2::ApplyRespondentBikRule(int n)
+void ParticipantRules::ApplyRespondentBikRule(int n)
 {
     const QString bik = F(N("BIK_R", n)).text.trimmed();
     const auto& findBank = CurrentMessageLookups().findBank;
-    if (m_Loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
+    if (m_Message.loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
         return;
     const std::optional<BankInfo> bank = findBank(bik);
     F(N("NAME_R", n)).text = bank ? bank->name : QString();
     FieldState& country = F(N("KODCN_R", n));
     if (bank && !bank->corrAccount.isEmpty() && ZeroToEmpty(country.text).isEmpty())
-        country.text = m_Settings.OKSM;
+        country.text = m_Message.settings.OKSM;
 }
 
-void TForm2::ApplyIssuerBikRule(int n)
+void ParticipantRules::ApplyIssuerBikRule(int n)
 {
     const QString bik = F(N("BIK_IS_B", n)).text.trimmed();
     const auto& findBank = CurrentMessageLookups().findBank;
-    if (m_Loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
+    if (m_Message.loading || !IsNineDigits(bik) || !findBank || !BankDirectoryInForce())
         return;
     const std::optional<BankInfo> bank = findBank(bik);
     F(N("NAME_IS_B", n)).text = bank ? bank->name : QString();
 }
 
-void TForm2::RefreshStaySummary(int n)
+void ParticipantRules::RefreshStaySummary(int n)
 {
     const QString summary = StayDoc(n).Summary();
     F(StaySummaryName(n)).text = summary;
@@ -384,7 +399,7 @@ void TForm2::RefreshStaySummary(int n)
         F(QStringLiteral("VD02")).text = summary;
 }
 
-void TForm2::RefreshSummaries(int n)
+void ParticipantRules::RefreshSummaries(int n)
 {
     RefreshStaySummary(n);
     F(N("MC", n)).text = MigrationCard(n).MigrationCardSummary();
