@@ -25,6 +25,7 @@
 #include "directories/CodeLists.h"
 #include "exchange/ExportRun.h"
 #include "exchange/ImportRun.h"
+#include "message/OwnBank.h"
 #include "message/TForm2.h"
 #include "message/TForm2Window.h"
 #include "reports/MessageExcelExport.h"
@@ -70,23 +71,6 @@ const QString kFilterOn = QStringLiteral("FilterOn");
 QSettings PlacementStore()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orsand"), QStringLiteral("Mirta"));
-}
-
-// A new message carries the reporting bank's own data from the settings.
-void FillOwnBank(TForm2& form, const Settings& settings)
-{
-    form.SetText(QStringLiteral("m_OKATO"), settings.OKATO);
-    form.SetText(QStringLiteral("m_RegNum"), settings.RegNum);
-    form.SetText(QStringLiteral("TEL"), settings.TelWorker);
-    form.SetText(QStringLiteral("ND_KO"), settings.INN);
-    form.SetText(QStringLiteral("m_BIK_S"), settings.BIC);
-    form.SetText(QStringLiteral("m_NUMBF_S"), settings.Filial);
-    form.SetChecked(QStringLiteral("m_BRANCH"), settings.BRANCH);
-    if (settings.BRANCH) {
-        form.SetText(QStringLiteral("m_BIK_SS"), settings.BIK_SS);
-        form.SetText(QStringLiteral("m_KTU_SS"), settings.KTU_SS);
-        form.SetText(QStringLiteral("m_NUMBF_SS"), settings.NUMBF_SS);
-    }
 }
 } // namespace
 
@@ -739,11 +723,7 @@ void TForm1::ImportFiles()
 
     Settings settings;
     LoadSettings(settings);
-    ImportOptions options;
-    options.keepNumbers = settings.NotNullNUMB_P;
-    options.control = !settings.OffImportControl;
-    options.deleteFiles = settings.DelImportFile;
-    options.controlOptions = settings.Control;
+    const ImportOptions options = ImportOptionsOf(settings);
     BarProgress progress(m_BatchProgress);
     BatchControl::WaitForDirectories(progress);
     ImportRun run(*tbTable1, options, ControlDirectories::Open(m_Store));
