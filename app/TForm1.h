@@ -22,6 +22,10 @@ class QProgressBar;
 class QSpinBox;
 
 // The register window: the message table under a date and file-number filter, and every command of the program.
+// Its parts, each in a file of its own: TForm1.cpp builds the window, TForm1StartUp.cpp opens and closes the
+// register, TForm1Browsing.cpp moves through it, TForm1Messages.cpp creates, edits and deletes messages,
+// TForm1Batch.cpp runs the import, the export, the control and the spreadsheet, TForm1Prints.cpp holds the print
+// commands, TForm1Archive.cpp starts a new year and opens an archive.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -85,6 +89,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The INI section that keeps what the officer last chose (import folder, filter on) between runs.
+    static inline const QString kLastProp = QStringLiteral("LastProp");
+
     void FormCreate();
     void FormShow();
     void BuildMenus();

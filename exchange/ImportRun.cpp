@@ -1,6 +1,7 @@
 #include "exchange/ImportRun.h"
 
 #include "common/Clock.h"
+#include "common/Settings.h"
 #include "control/ControlDirectories.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/dbf/DbfFile.h"
@@ -11,6 +12,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+ImportOptions ImportOptionsOf(const Settings& settings)
+{
+    ImportOptions options;
+    options.keepNumbers = settings.NotNullNUMB_P;
+    options.control = !settings.OffImportControl;
+    options.deleteFiles = settings.DelImportFile;
+    options.controlOptions = settings.Control;
+    return options;
+}
 
 ImportRun::ImportRun(TableCursor& messages,
                      const ImportOptions& options,

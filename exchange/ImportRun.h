@@ -9,6 +9,7 @@
 
 class ControlDirectories;
 class KeyedStore;
+struct Settings;
 class TForm2;
 class TableCursor;
 
@@ -20,6 +21,9 @@ struct ImportOptions
     bool deleteFiles = true;  // "DelImportFile"
     ControlOptions controlOptions;
 };
+
+// The import's part of the settings, the same for the officer's import and the tool's.
+ImportOptions ImportOptionsOf(const Settings& settings);
 
 // One record of a file as the import left it.
 struct ImportedRecord

@@ -78,11 +78,9 @@ int ImportCommand(const QStringList& arguments, QTextStream& out, QTextStream& e
         auto store = KeyedStore::Open(DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath()))));
         TableCursor messages(*store, QString::fromLatin1(kMessageTable));
 
-        ImportOptions importOptions;
-        importOptions.keepNumbers = settings.NotNullNUMB_P;
-        importOptions.control = !settings.OffImportControl && !options.noControl;
-        importOptions.deleteFiles = settings.DelImportFile;
-        importOptions.controlOptions = settings.Control;
+        ImportOptions importOptions = ImportOptionsOf(settings);
+        if (options.noControl)
+            importOptions.control = false;
         ImportRun run(messages, importOptions, ControlDirectories::Open(*store));
 
         bool unreadable = false;
