@@ -4,7 +4,7 @@
 #include "common/Settings.h"
 #include "common/Text.h"
 #include "control/TerrorExpression.h"
-#include "dayselect/KeyWordEvaluator.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
 #include "exchange/dbf/DbfFile.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dayselect/KeyWordIndex.h"
+#include "dayselect/keywords/KeyWordIndex.h"
 #include "directories/DirectoryLoading.h"
 
 #include <QString>

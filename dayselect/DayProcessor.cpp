@@ -7,8 +7,8 @@
 #include "dayselect/AccountList.h"
 #include "dayselect/DayDocuments.h"
 #include "dayselect/DayTables.h"
-#include "dayselect/KeyWordEvaluator.h"
 #include "dayselect/PurposeKeys.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
 #include "store/KeyedStore.h"
 #include "store/TableCursor.h"
 

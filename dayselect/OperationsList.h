@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/XlsxBook.h"
+#include "common/XlsxBook.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dayselect/KeyWordEvaluator.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
 
 #include <QDialog>
 #include <optional>

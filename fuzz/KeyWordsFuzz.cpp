@@ -2,8 +2,8 @@
 // text, the rest are expressions. The compiled index must give the answer of evaluating each expression in turn,
 // the syntax check and the group reader must stay inside the expression, and nothing may crash at any nesting.
 #include "FuzzTarget.h"
-#include "dayselect/KeyWordEvaluator.h"
-#include "dayselect/KeyWordIndex.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
+#include "dayselect/keywords/KeyWordIndex.h"
 
 MIRTA_FUZZ_TARGET(keywords)
 {

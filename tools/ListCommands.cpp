@@ -1,7 +1,7 @@
 #include "tools/ListCommands.h"
 
 #include "control/TerrorList.h"
-#include "dayselect/KeyWordEvaluator.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
 #include "exchange/dbf/DbfFile.h"
 #include "tools/InputFile.h"
 

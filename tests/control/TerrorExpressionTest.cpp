@@ -1,5 +1,5 @@
 #include "control/TerrorExpression.h"
-#include "dayselect/KeyWordEvaluator.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reports/XlsxBook.h"
+#include "common/XlsxBook.h"
 
 #include <QFile>
 #include <QFileInfo>

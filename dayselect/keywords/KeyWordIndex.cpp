@@ -1,6 +1,6 @@
-#include "dayselect/KeyWordIndex.h"
+#include "dayselect/keywords/KeyWordIndex.h"
 
-#include "dayselect/KeyWordEvaluator.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
 
 #include <algorithm>
 #include <deque>

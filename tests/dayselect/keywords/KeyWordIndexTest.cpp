@@ -1,5 +1,5 @@
-#include "dayselect/KeyWordIndex.h"
-#include "dayselect/KeyWordEvaluator.h"
+#include "dayselect/keywords/KeyWordIndex.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,4 +1,4 @@
-#include "dayselect/KeyWordEvaluator.h"
+#include "dayselect/keywords/KeyWordEvaluator.h"
 
 #include <optional>
 
