@@ -72,6 +72,7 @@ private:
     struct Document;
     struct Cursors;
     struct MarkValues;
+    class MarkBatch;
 
     void ApplyRules(Document& document);
     // One rule: its conditions in order, stopping at the first that fails, and its mark when all hold.

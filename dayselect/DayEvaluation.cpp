@@ -1,4 +1,4 @@
-#include "dayselect/DayProcessor.h"
+#include "dayselect/DayProcessorRun.h"
 
 #include "common/Dates.h"
 #include "common/ProgressPhase.h"
@@ -18,53 +18,6 @@
 namespace {
 // Documents read from the day at a time: the marks written between two reads do not disturb a read by key.
 constexpr int kBlock = 256;
-
-// Marks are committed together, this many milliseconds' worth at a time. Each mark is still whole (a savepoint of
-// its own inside the batch); a commit per mark costs more than the mark itself, and a run stopped midway loses no
-// more than the marks of its last moment, which processing the day again makes anew.
-constexpr int kBatchMilliseconds = 1000;
-
-// The open batch of marks: committed when its time is up, at the end of the run, and when the run stops on an error
-// (what the batch holds are whole marks, as separate commits would have left them).
-class MarkBatch
-{
-public:
-    explicit MarkBatch(KeyedStore& store) : m_Store(store) {}
-    ~MarkBatch()
-    {
-        try {
-            Close();
-        } catch (...) {
-            // The commit failed as well: SQLite rolls the batch back, and the error that stopped the run is reported.
-        }
-    }
-    // After each document.
-    void Tick()
-    {
-        if (!m_Open) {
-            m_Open.emplace(m_Store);
-            m_Start = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - m_Start >= std::chrono::milliseconds(kBatchMilliseconds)) {
-            Close();
-            Tick();
-        }
-    }
-    void Close()
-    {
-        if (m_Open) {
-            m_Open->Commit();
-            m_Open.reset();
-        }
-    }
-
-private:
-    KeyedStore& m_Store;
-    std::optional<KeyedStore::Transaction> m_Open;
-    std::chrono::steady_clock::time_point m_Start;
-};
-
-// DOP_V holds 32 characters: a code of four more and its "," still fit after 27.
-constexpr qsizetype kDopVRoom = 27;
 
 QDate DateOf(const QVariant& value)
 {
@@ -183,121 +136,66 @@ private:
 };
 } // namespace
 
-void AddOperationCode(QString& vo, QString& dopV, const QString& code)
+DayProcessor::Cursors::Cursors(KeyedStore& store)
+    : opers(store, QString::fromLatin1(kOpersTable), true), member(store, QString::fromLatin1(kOpersTable), true),
+      keys(store, QString::fromLatin1(kKeywordsTable), true),
+      byNumber(store, QString::fromLatin1(kKeywordsTable), true),
+      byPayer(store, QString::fromLatin1(kKeywordsTable), true),
+      byRecipient(store, QString::fromLatin1(kKeywordsTable), true), marked(store, QString::fromLatin1(kOpersItTable))
 {
-    if (vo.contains(code, Qt::CaseInsensitive) || dopV.contains(code, Qt::CaseInsensitive))
-        return;
-    if (ZeroToEmpty(vo).isEmpty())
-        vo = code;
-    else if (ZeroToEmpty(dopV).isEmpty())
-        dopV = code;
-    else if (dopV.size() <= kDopVRoom)
-        dopV += u',' + code;
+    opers.SetIndexFieldNames(QStringLiteral("DATA"));
+    keys.SetIndexFieldNames(QStringLiteral("IDDOC"));
+    byNumber.SetIndexFieldNames(QStringLiteral("Number;Date;DateOper"));
+    byPayer.SetIndexFieldNames(QStringLiteral("ND0;BIK_B3;Credit;DateOper"));
+    byRecipient.SetIndexFieldNames(QStringLiteral("ND3;BIK_B0;Debet;DateOper"));
+    marked.SetIndexFieldNames(QStringLiteral("ID"));
+    const QStringList names = opers.FieldNames();
+    auto at = [&](const char* name) { return static_cast<int>(names.indexOf(QLatin1String(name))); };
+    id = at("ID");
+    data = at("DATA");
+    prim1 = at("PRIM_1");
+    prim2 = at("PRIM_2");
+    accB0 = at("ACC_B0");
+    accB3 = at("ACC_B3");
+    nd0 = at("ND0");
+    nd3 = at("ND3");
+    bikB0 = at("BIK_B0");
+    bikB3 = at("BIK_B3");
+    bikR0 = at("BIK_R0");
+    bikR3 = at("BIK_R3");
+    nameU0 = at("NAMEU0");
+    nameU3 = at("NAMEU3");
+    sume = at("SUME");
+    bPayer = at("B_PAYER");
+    bRecip = at("B_RECIP");
+    tu0 = at("TU0");
+    tu3 = at("TU3");
+    gr0 = at("GR0");
+    gr3 = at("GR3");
+    vo = at("VO");
+    dopV = at("DOP_V");
+    kDate = keys.Def().FieldIndex(QStringLiteral("Date"));
+    kNumber = keys.Def().FieldIndex(QStringLiteral("Number"));
+    kDateOper = keys.Def().FieldIndex(QStringLiteral("DateOper"));
+    kIdDoc = keys.Def().FieldIndex(QStringLiteral("IDDOC"));
+    kNd0 = keys.Def().FieldIndex(QStringLiteral("ND0"));
+    kNd3 = keys.Def().FieldIndex(QStringLiteral("ND3"));
+    kBikB0 = keys.Def().FieldIndex(QStringLiteral("BIK_B0"));
+    kBikB3 = keys.Def().FieldIndex(QStringLiteral("BIK_B3"));
+    kDebet = keys.Def().FieldIndex(QStringLiteral("Debet"));
+    kCredit = keys.Def().FieldIndex(QStringLiteral("Credit"));
+    const TableDef& marks = marked.Def();
+    mForDate = marks.FieldIndex(QStringLiteral("ForDate"));
+    mVo = marks.FieldIndex(QStringLiteral("VO"));
+    mDopV = marks.FieldIndex(QStringLiteral("DOP_V"));
+    mDescr1 = marks.FieldIndex(QStringLiteral("DESCR_1"));
+    mDescr2 = marks.FieldIndex(QStringLiteral("DESCR_2"));
+    mPriz6001 = marks.FieldIndex(QStringLiteral("PRIZ6001"));
+    mColor = marks.FieldIndex(QStringLiteral("Color"));
+    mInfo = marks.FieldIndex(QStringLiteral("Info"));
+    mTerrorIn = marks.FieldIndex(QStringLiteral("TerrorIn"));
+    mGroup = marks.FieldIndex(QStringLiteral("Group"));
 }
-
-// What the conditions read of a document, and its whole record for the copy.
-struct DayProcessor::Document
-{
-    TableCursor::Record values;
-    qint64 id = 0;
-    QDate data;
-    QString purpose;
-    QString accB0, accB3, nd0, nd3, bikB0, bikB3, bikR0, bikR3, nameU0, nameU3;
-    double sume = 0;
-    int bPayer = 0;
-    int bRecip = 0;
-    qint64 tu0 = 0;
-    qint64 tu3 = 0;
-    QDate gr0, gr3;
-    // The purpose keys.
-    QString number;
-    QDate date;
-    // The terrorist-list hit, as far as condition 15 has looked.
-    int terrorIn = 0;
-    QString info;
-    bool screened = false;
-    int screenedKind = 0;
-    QString screenedName;
-};
-
-struct DayProcessor::Cursors
-{
-    explicit Cursors(KeyedStore& store)
-        : opers(store, QString::fromLatin1(kOpersTable), true), member(store, QString::fromLatin1(kOpersTable), true),
-          keys(store, QString::fromLatin1(kKeywordsTable), true),
-          byNumber(store, QString::fromLatin1(kKeywordsTable), true),
-          byPayer(store, QString::fromLatin1(kKeywordsTable), true),
-          byRecipient(store, QString::fromLatin1(kKeywordsTable), true),
-          marked(store, QString::fromLatin1(kOpersItTable))
-    {
-        opers.SetIndexFieldNames(QStringLiteral("DATA"));
-        keys.SetIndexFieldNames(QStringLiteral("IDDOC"));
-        byNumber.SetIndexFieldNames(QStringLiteral("Number;Date;DateOper"));
-        byPayer.SetIndexFieldNames(QStringLiteral("ND0;BIK_B3;Credit;DateOper"));
-        byRecipient.SetIndexFieldNames(QStringLiteral("ND3;BIK_B0;Debet;DateOper"));
-        marked.SetIndexFieldNames(QStringLiteral("ID"));
-        const QStringList names = opers.FieldNames();
-        auto at = [&](const char* name) { return static_cast<int>(names.indexOf(QLatin1String(name))); };
-        id = at("ID");
-        data = at("DATA");
-        prim1 = at("PRIM_1");
-        prim2 = at("PRIM_2");
-        accB0 = at("ACC_B0");
-        accB3 = at("ACC_B3");
-        nd0 = at("ND0");
-        nd3 = at("ND3");
-        bikB0 = at("BIK_B0");
-        bikB3 = at("BIK_B3");
-        bikR0 = at("BIK_R0");
-        bikR3 = at("BIK_R3");
-        nameU0 = at("NAMEU0");
-        nameU3 = at("NAMEU3");
-        sume = at("SUME");
-        bPayer = at("B_PAYER");
-        bRecip = at("B_RECIP");
-        tu0 = at("TU0");
-        tu3 = at("TU3");
-        gr0 = at("GR0");
-        gr3 = at("GR3");
-        vo = at("VO");
-        dopV = at("DOP_V");
-        kDate = keys.Def().FieldIndex(QStringLiteral("Date"));
-        kNumber = keys.Def().FieldIndex(QStringLiteral("Number"));
-        kDateOper = keys.Def().FieldIndex(QStringLiteral("DateOper"));
-        kIdDoc = keys.Def().FieldIndex(QStringLiteral("IDDOC"));
-        kNd0 = keys.Def().FieldIndex(QStringLiteral("ND0"));
-        kNd3 = keys.Def().FieldIndex(QStringLiteral("ND3"));
-        kBikB0 = keys.Def().FieldIndex(QStringLiteral("BIK_B0"));
-        kBikB3 = keys.Def().FieldIndex(QStringLiteral("BIK_B3"));
-        kDebet = keys.Def().FieldIndex(QStringLiteral("Debet"));
-        kCredit = keys.Def().FieldIndex(QStringLiteral("Credit"));
-        const TableDef& marks = marked.Def();
-        mForDate = marks.FieldIndex(QStringLiteral("ForDate"));
-        mVo = marks.FieldIndex(QStringLiteral("VO"));
-        mDopV = marks.FieldIndex(QStringLiteral("DOP_V"));
-        mDescr1 = marks.FieldIndex(QStringLiteral("DESCR_1"));
-        mDescr2 = marks.FieldIndex(QStringLiteral("DESCR_2"));
-        mPriz6001 = marks.FieldIndex(QStringLiteral("PRIZ6001"));
-        mColor = marks.FieldIndex(QStringLiteral("Color"));
-        mInfo = marks.FieldIndex(QStringLiteral("Info"));
-        mTerrorIn = marks.FieldIndex(QStringLiteral("TerrorIn"));
-        mGroup = marks.FieldIndex(QStringLiteral("Group"));
-    }
-
-    TableCursor opers;       // the day's documents
-    TableCursor member;      // a member of a group, by its ID
-    TableCursor keys;        // the purpose keys of a document, by IDDOC
-    TableCursor byNumber;    // condition 5
-    TableCursor byPayer;     // condition 7
-    TableCursor byRecipient; // condition 8
-    TableCursor marked;      // the marks, by ID
-
-    int id, data, prim1, prim2, accB0, accB3, nd0, nd3, bikB0, bikB3, bikR0, bikR3, nameU0, nameU3, sume, bPayer,
-        bRecip, tu0, tu3, gr0, gr3, vo, dopV;
-    int kDate, kNumber, kDateOper, kIdDoc, kNd0, kNd3, kBikB0, kBikB3, kDebet, kCredit;
-    // Fields of a mark, by position: a mark writes them for every record it copies.
-    int mForDate, mVo, mDopV, mDescr1, mDescr2, mPriz6001, mColor, mInfo, mTerrorIn, mGroup;
-};
 
 DayProcessor::DayProcessor(KeyedStore& store, std::vector<TRule> rules) : m_Store(store), m_Rules(std::move(rules)) {}
 
@@ -567,131 +465,4 @@ bool DayProcessor::InTerrorList(Document& document)
     document.terrorIn = document.screenedKind;
     document.info = document.screenedName;
     return true;
-}
-
-// What a mark writes into a record: the rule's actions, the operation code added to the record's own (`vo`, `dopV`),
-// and the run's fields. A mark touches these few fields only: the rest of a new mark is the document itself, copied
-// by the database.
-struct DayProcessor::MarkValues
-{
-    std::vector<int> fields;
-    TableCursor::Record values;
-    void Set(int field, QVariant value)
-    {
-        fields.push_back(field);
-        values.push_back(std::move(value));
-    }
-};
-
-void DayProcessor::ActionValues(const TRule& rule, QString vo, QString dopV, bool descriptions, MarkValues& into) const
-{
-    const Cursors& c = *m_Cursors;
-    if (rule.Action(1)) {
-        AddOperationCode(vo, dopV, rule.ActionVO);
-        into.Set(c.mVo, vo);
-        into.Set(c.mDopV, dopV);
-    }
-    if (descriptions && rule.Action(2)) {
-        into.Set(c.mDescr1, rule.ActionDESCR_1);
-        into.Set(c.mDescr2, rule.ActionDESCR_2);
-    }
-    if (rule.Action(3))
-        into.Set(c.mPriz6001, rule.ActionPRIZ6001);
-    if (rule.Action(5))
-        into.Set(c.mColor, rule.ActionColor);
-}
-
-void DayProcessor::MarkSingle(const TRule& rule, const Document& document)
-{
-    Cursors& c = *m_Cursors;
-    {
-        KeyedStore::Transaction mark(m_Store);
-        const std::optional<TableCursor::Record> codes = c.marked.ValuesById(document.id, {c.mVo, c.mDopV});
-        MarkValues values;
-        values.Set(c.mForDate, m_Day);
-        if (codes) {
-            ActionValues(rule, (*codes)[0].toString(), (*codes)[1].toString(), true, values);
-        } else {
-            ActionValues(rule, document.values[static_cast<size_t>(c.vo)].toString(),
-                         document.values[static_cast<size_t>(c.dopV)].toString(), true, values);
-        }
-        values.Set(c.mInfo, document.info);
-        values.Set(c.mTerrorIn, document.terrorIn);
-        if (codes) {
-            c.marked.UpdateById(document.id, values.fields, values.values);
-        } else if (!c.marked.InsertCopyOf(c.opers, document.id, values.fields, values.values)) {
-            // The document left the day table during the run: the mark is made of the document as it was read.
-            TableCursor& marked = c.marked;
-            marked.Append();
-            for (size_t i = 0; i < document.values.size(); ++i)
-                marked.Field(static_cast<int>(i)).SetAsVariant(document.values[i]);
-            for (size_t i = 0; i < values.fields.size(); ++i)
-                marked.Field(values.fields[i]).SetAsVariant(values.values[i]);
-            marked.Post();
-        }
-        mark.Commit();
-    }
-    ++m_Totals.marks;
-    if (rule.Action(4) && c.marked.FindKey({document.id}))
-        WriteRow(c.marked);
-}
-
-void DayProcessor::MarkGroup(const TRule& rule, const Document& document, const std::vector<qint64>& group)
-{
-    Cursors& c = *m_Cursors;
-    ++m_GroupCounter;
-    ++m_Totals.groups;
-    // The group is one mark: a run that stops midway leaves it whole or not at all.
-    std::vector<qint64> added;
-    {
-        KeyedStore::Transaction mark(m_Store);
-        for (const qint64 id : group) {
-            MarkValues values;
-            const std::optional<TableCursor::Record> codes = c.marked.ValuesById(id, {c.mVo, c.mDopV});
-            std::optional<TableCursor::Record> memberCodes;
-            if (!codes) {
-                memberCodes = c.member.ValuesById(id, {c.vo, c.dopV});
-                if (!memberCodes)
-                    continue;
-                values.Set(c.mForDate, m_Day);
-                if (rule.Action(2)) {
-                    values.Set(c.mDescr1, rule.ActionDESCR_1);
-                    values.Set(c.mDescr2, rule.ActionDESCR_2);
-                }
-            }
-            const TableCursor::Record& current = codes ? *codes : *memberCodes;
-            ActionValues(rule, current[0].toString(), current[1].toString(), false, values);
-            values.Set(c.mInfo, document.info);
-            values.Set(c.mTerrorIn, document.terrorIn);
-            values.Set(c.mGroup, m_GroupCounter);
-            if (codes) {
-                c.marked.UpdateById(id, values.fields, values.values);
-            } else {
-                if (!c.marked.InsertCopyOf(c.member, id, values.fields, values.values))
-                    continue;
-                added.push_back(id);
-            }
-            ++m_Totals.marks;
-        }
-        mark.Commit();
-    }
-    if (rule.Action(4)) {
-        for (const qint64 id : added) {
-            if (c.marked.FindKey({id}))
-                WriteRow(c.marked);
-        }
-    }
-}
-
-void DayProcessor::WriteRow(TableCursor& marked)
-{
-    if (!writeRow)
-        return;
-    try {
-        writeRow(marked, m_Row);
-        ++m_Row;
-        ++m_Totals.rows;
-    } catch (...) {
-        // A list that cannot take the row does not take the mark with it.
-    }
 }
