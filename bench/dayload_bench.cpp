@@ -4,6 +4,7 @@
 // first load, with memory that does not grow with the file.
 //
 //   dayload_bench [DOCUMENTS]
+//   dayload_bench --write FILE [DOCUMENTS]   only writes the day's file (for bench/dayload_compare.sh)
 
 #include "app/ProgramTables.h"
 #include "common/Dialogs.h"
@@ -23,6 +24,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Any box the load shows goes to stderr: a failing load says why.
@@ -89,6 +91,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     PrintedDialogs dialogs;
     InstallDialogs(&dialogs);
+    if (argc > 2 && std::strcmp(argv[1], "--write") == 0) {
+        WriteDay(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 100000);
+        return 0;
+    }
     const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir folder;
     const QDir work(folder.path());

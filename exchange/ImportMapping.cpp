@@ -65,14 +65,22 @@ ImportMapping::ImportMapping(const DbfFile& file)
             }
         }
     }
-    if (!m_Refusal)
-        return;
-    const TableDef& payer = Table(1);
-    for (int i = 0; i < file.FieldCount(); ++i) {
-        const QString name = file.FieldName(i);
-        const QString target = name == QLatin1String("MK") ? QStringLiteral("RESRV0") : name + u'0';
-        if (const int column = FieldPosition(payer, target); column >= 0 && !IsOwnField(target))
-            m_Targets.push_back({i, 1, column});
+    if (m_Refusal) {
+        const TableDef& payer = Table(1);
+        for (int i = 0; i < file.FieldCount(); ++i) {
+            const QString name = file.FieldName(i);
+            const QString target = name == QLatin1String("MK") ? QStringLiteral("RESRV0") : name + u'0';
+            if (const int column = FieldPosition(payer, target); column >= 0 && !IsOwnField(target))
+                m_Targets.push_back({i, 1, column});
+        }
+    }
+    // A blank field of the file reads as its field's empty value, which a new record holds already; only a target
+    // that overwrites another's value must be set, blank or not, since the last of them wins.
+    for (size_t i = 0; i < m_Targets.size(); ++i) {
+        for (size_t j = i + 1; j < m_Targets.size(); ++j) {
+            if (m_Targets[j].table == m_Targets[i].table && m_Targets[j].column == m_Targets[i].column)
+                m_Targets[j].evenBlank = true;
+        }
     }
 }
 
@@ -81,8 +89,12 @@ void ImportMapping::ImportRecord(const DbfFile& file, const Tables& tables, bool
     PostNewMessage(tables, [&](const std::array<TableCursor*, kTables>& cursors) {
         TableCursor& message = *cursors[0];
         // A value that does not fit its field (a letter in a number, a date that is none) throws here.
-        for (const Target& target : m_Targets)
-            cursors[static_cast<size_t>(target.table)]->Field(target.column).SetAsVariant(file.Value(target.fileField));
+        for (const Target& target : m_Targets) {
+            if (target.evenBlank || !file.IsBlank(target.fileField))
+                cursors[static_cast<size_t>(target.table)]
+                    ->Field(target.column)
+                    .SetAsVariant(file.Value(target.fileField));
+        }
         if (keepNumbers && m_NumberField >= 0)
             message.Field(QStringLiteral("NUMB_P")).SetAsVariant(file.Value(m_NumberField));
         else

@@ -42,8 +42,9 @@ private:
     struct Target
     {
         int fileField;
-        int table;  // 0 the message table, 1 … 5 participants 0 … 4
-        int column; // the field's place in its table, as its cursors number fields
+        int table;              // 0 the message table, 1 … 5 participants 0 … 4
+        int column;             // the field's place in its table, as its cursors number fields
+        bool evenBlank = false; // another target writes the same field before this one
     };
     std::vector<Target> m_Targets;
     bool m_Refusal = false;

@@ -12,6 +12,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <vector>
+
+namespace {
+// Records committed together: a kill loses at most these, none of them reported yet.
+constexpr int kBatch = 500;
+} // namespace
 
 ImportOptions ImportOptionsOf(const Settings& settings)
 {
@@ -134,36 +141,87 @@ ImportRun::FileResult ImportRun::ImportFile(const QString& path)
         return result;
     }
     const qint64 total = file->RecordCount();
-    for (file->First(); !file->Eof(); file->Next()) {
-        bool needsCorrection = false;
-        ImportedRecord record;
+    // Records are committed in batches: each commit writes every page its records touched, and neighbouring records
+    // share most of them. A record is still whole or absent (its own savepoint inside the batch), and its outcome is
+    // reported only once its batch is committed, so whatever a run reported is in the database, killed or not.
+    std::optional<KeyedStore::Transaction> batch;
+    std::vector<ImportedRecord> pending;
+    auto commitBatch = [&] {
+        if (!batch)
+            return;
+        QString failure;
         try {
-            record = ImportCurrent(*file, mapping, needsCorrection);
+            batch->Commit();
         } catch (const StoreError& error) {
-            if (!error.AboutDatabase())
-                throw;
+            failure = error.Message();
+        }
+        batch.reset();
+        for (ImportedRecord& record : pending) {
+            if (!failure.isEmpty() && record.imported()) {
+                // The database took the whole batch back (a full disk, an I/O error): not one of them is in it.
+                record.id = 0;
+                record.errors = QStringList{failure};
+                --result.loaded;
+                --m_Loaded;
+                result.hadErrors = true;
+            }
+            if (onRecord)
+                onRecord(record, *m_Form);
+        }
+        pending.clear();
+        if (!failure.isEmpty() && result.state != FileState::StoreFailed) {
             result.state = FileState::StoreFailed;
-            result.error = error.Message();
-            result.hadErrors = true;
-            break;
-        }
-        record.record = ++result.records;
-        if (record.imported()) {
-            ++result.loaded;
-            ++m_Loaded;
-        } else {
+            result.error = failure;
             result.hadErrors = true;
         }
-        if (needsCorrection)
-            correct(*m_Form);
-        if (onRecord)
-            onRecord(record, *m_Form);
-        if (m_Form->StopFlag() || (progress && !progress(result.records, total))) {
-            m_Form->SetStopFlag(true);
-            result.state = FileState::Stopped;
-            break;
+    };
+    try {
+        for (file->First(); !file->Eof(); file->Next()) {
+            bool needsCorrection = false;
+            ImportedRecord record;
+            try {
+                if (!batch)
+                    batch.emplace(m_Store);
+                record = ImportCurrent(*file, mapping, needsCorrection);
+            } catch (const StoreError& error) {
+                if (!error.AboutDatabase())
+                    throw;
+                result.state = FileState::StoreFailed;
+                result.error = error.Message();
+                result.hadErrors = true;
+                break;
+            }
+            record.record = ++result.records;
+            if (record.imported()) {
+                ++result.loaded;
+                ++m_Loaded;
+            } else {
+                result.hadErrors = true;
+            }
+            pending.push_back(std::move(record));
+            if (needsCorrection) {
+                // The editor works on a committed message, and no other program waits on the officer.
+                commitBatch();
+                if (result.state == FileState::StoreFailed)
+                    break;
+                correct(*m_Form);
+            }
+            if (m_Form->StopFlag() || (progress && !progress(result.records, total))) {
+                m_Form->SetStopFlag(true);
+                result.state = FileState::Stopped;
+                break;
+            }
+            if (static_cast<int>(pending.size()) == kBatch)
+                commitBatch();
+            if (result.state == FileState::StoreFailed)
+                break;
         }
+    } catch (...) {
+        // What the control could not read stops the run; the records gone through before it stay.
+        commitBatch();
+        throw;
     }
+    commitBatch();
     file->Close();
     return result;
 }

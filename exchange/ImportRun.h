@@ -36,8 +36,9 @@ struct ImportedRecord
 };
 
 // The import of regulator-format files without any window: each record of a file becomes a new message with its
-// five participants and is put through the message object. A record is one transaction: the message, its
-// participants and what the save writes commit together, so an interrupted run leaves only whole messages.
+// five participants and is put through the message object. A record is all or nothing: the message, its
+// participants and what the save writes go in together, so an interrupted run leaves only whole messages. Records
+// are committed in batches of a few hundred; a record is reported (onRecord) once its batch is committed.
 class ImportRun
 {
 public:
@@ -47,7 +48,9 @@ public:
         Done,       // every record gone through (some may have failed: see HadErrors)
         Stopped,    // the officer stopped in the editor
         // The database could not be written (locked by another program, a full disk, a read-only file): stopped at
-        // the first record it refused, which left nothing; the records before stay, the file is not to be deleted.
+        // the first record it refused, which left nothing; the records before stay (those of the unfinished batch
+        // too, unless the database took the batch back: then they are reported as not imported), the file is not
+        // to be deleted.
         StoreFailed,
     };
 
@@ -70,7 +73,7 @@ public:
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
 
-    // After a record's transaction: its outcome, with the message object loaded on the new message.
+    // Once a record's batch is committed: its outcome. The message object holds the batch's last message.
     std::function<void(const ImportedRecord&, TForm2&)> onRecord;
     // A message that fails the control is saved as it stands, unless this is set: then it is called, after the
     // message is committed, to correct it (the editor, which may set the object's StopFlag).

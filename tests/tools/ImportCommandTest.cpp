@@ -339,3 +339,45 @@ TEST_F(ImportCommandTest, ARefusalFileGivesRefusalMessages)
     EXPECT_EQ(BrokenMessages(*store), 0);
 }
 } // namespace
+
+namespace {
+// A refusal file may name a client's field both ways ("ND0" and "ND"); the role-less name is read last and wins,
+// blank or not: a blank field of the file is no reason to keep what the other one wrote.
+TEST_F(ImportCommandTest, TheLastOfTwoFieldsForTheSameValueWinsEvenWhenBlank)
+{
+    struct Case
+    {
+        const char* withDigit;
+        const char* withoutDigit;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"771234567859", "", ""},
+        {"", "500100732259", "500100732259"},
+        {"771234567859", "500100732259", "500100732259"},
+    };
+    std::vector<std::vector<std::pair<QString, QString>>> records;
+    for (const Case& c : cases)
+        records.push_back({{"BIK_S", "044525999"},
+                           {"DATA", "2026-12-08"},
+                           {"TU", "2"},
+                           {"NAMEU", "Иванов Иван Иванович"},
+                           {"ND0", QString::fromUtf8(c.withDigit)},
+                           {"ND", QString::fromUtf8(c.withoutDigit)}});
+    const QString file = work.File(QStringLiteral("refusal.dbf"));
+    WriteRecords(file, records);
+    const ToolRun run = Import({file}, {QStringLiteral("--no-control")});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    auto store = Database();
+    TableCursor messages(*store, QString::fromLatin1(kMessageTable));
+    TableCursor payers(*store, ParticipantTable(0));
+    for (qint64 id = 1; id <= static_cast<qint64>(std::size(cases)); ++id) {
+        const Case& c = cases[id - 1];
+        ASSERT_TRUE(messages.GotoBookmark(id));
+        ASSERT_TRUE(payers.GotoBookmark(messages.Field(QStringLiteral("IDU0")).AsInteger()));
+        EXPECT_EQ(payers.Field(QStringLiteral("ND0")).AsString(), QString::fromUtf8(c.stored))
+            << c.withDigit << " / " << c.withoutDigit;
+        EXPECT_EQ(payers.Field(QStringLiteral("NAMEU0")).AsString(), QStringLiteral("Иванов Иван Иванович"));
+    }
+}
+} // namespace
