@@ -3,29 +3,20 @@
 // Run: ./build/bench/report_bench   (MIRTA_BENCH_MESSAGES changes the count, default 10000)
 
 #include "ProcessUsage.h"
+#include "RegisterWorkingFolder.h"
 #include "app/ProgramTables.h"
 #include "reports/PrintedReports.h"
 #include "reports/RegisterReport.h"
 #include "reports/ReportTemplate.h"
 #include "store/KeyedStore.h"
-#include "store/MessageTables.h"
-#include "store/TableCursor.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <random>
 
 namespace {
-int MessageCount()
-{
-    const char* value = std::getenv("MIRTA_BENCH_MESSAGES");
-    return value ? std::atoi(value) : 10000;
-}
-
 struct Fixture
 {
     QTemporaryDir dir;
@@ -35,46 +26,7 @@ struct Fixture
     Fixture()
     {
         QDir::setCurrent(dir.path());
-        QFile::copy(QStringLiteral(MIRTA_DATA_DIR "/Reestr.html"), dir.filePath(QStringLiteral("Reestr.html")));
-        QFile ini(dir.filePath(QStringLiteral("Mirta.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[Prop]\nNameKO=АО \"Банк\"\nFIOBoss=Иванов И.И.\nFIOWorker=Петрова П.П.\n");
-        ini.close();
-        store = KeyedStore::Open(dir.filePath(QStringLiteral("mirta.db")));
-        std::mt19937 random(7);
-        KeyedStore::Transaction transaction(*store);
-        TableCursor table(*store, QString::fromLatin1(kMessageTable));
-        TableCursor payers(*store, ParticipantTable(0));
-        TableCursor recipients(*store, ParticipantTable(3));
-        for (int i = 0; i < MessageCount(); ++i) {
-            payers.Append();
-            payers.Field(QStringLiteral("TU0")).SetAsInteger(1);
-            payers.Field(QStringLiteral("NAMEU0")).SetAsString(QStringLiteral("ООО \"Плательщик %1\"").arg(i));
-            payers.Field(QStringLiteral("ACC_B0"))
-                .SetAsString(QStringLiteral("40702810%1").arg(i, 12, 10, QChar(u'0')));
-            payers.Field(QStringLiteral("BIK_B0")).SetAsString(QStringLiteral("044525225"));
-            payers.Post();
-            recipients.Append();
-            recipients.Field(QStringLiteral("TU3")).SetAsInteger(2);
-            recipients.Field(QStringLiteral("NAMEU3"))
-                .SetAsString(QStringLiteral("Получатель Иван Иванович %1").arg(i));
-            recipients.Field(QStringLiteral("ACC_B3"))
-                .SetAsString(QStringLiteral("40817810%1").arg(i, 12, 10, QChar(u'0')));
-            recipients.Field(QStringLiteral("BIK_B3")).SetAsString(QStringLiteral("044525593"));
-            recipients.Post();
-            table.Append();
-            table.Field(QStringLiteral("VO")).SetAsString(i % 3 ? QStringLiteral("6001") : QStringLiteral("5003"));
-            table.Field(QStringLiteral("DATE_P")).SetAsDate(QDate(2026, 1, 1).addDays(i / 50));
-            table.Field(QStringLiteral("DATA")).SetAsDate(QDate(2026, 1, 1).addDays(i / 50));
-            table.Field(QStringLiteral("NUMB_P")).SetAsInteger(i + 1);
-            table.Field(QStringLiteral("SUME")).SetAsFloat(static_cast<double>(random() % 100000000) / 100.0);
-            table.Field(QStringLiteral("CURREN")).SetAsString(QStringLiteral("643"));
-            table.Field(QStringLiteral("IDU0")).SetAsInteger(payers.Bookmark());
-            table.Field(QStringLiteral("IDU3")).SetAsInteger(recipients.Bookmark());
-            table.Post();
-            ids.append(table.Bookmark());
-        }
-        transaction.Commit();
+        store = MakeRegisterFolder(QDir(dir.path()), RegisterMessageCount(), ids);
     }
 };
 
@@ -143,7 +95,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Data();
     const double setUp = CpuSeconds();
-    std::printf("%d messages stored in %.1f s of processor time\n", MessageCount(), setUp);
+    std::printf("%d messages stored in %.1f s of processor time\n", RegisterMessageCount(), setUp);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("processor time of the prints: %.1f s; peak resident memory: %ld MB\n", CpuSeconds() - setUp,
                 PeakKilobytes() / 1024);

@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <array>
+#include <optional>
 
 namespace {
 enum class Kind { Text, Integer, Date, Float };
@@ -98,9 +99,8 @@ QString AmountText(double value)
     return russian.toString(value, 'f', 2);
 }
 
-QString FieldText(TableCursor& cursor, const QString& name, Kind kind, int size)
+QString FieldText(const FieldRef& field, Kind kind, int size)
 {
-    FieldRef field = cursor.Field(name);
     switch (kind) {
     case Kind::Date:
         return DateText(field.AsDate());
@@ -161,11 +161,12 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, c
         Kind kind;
         int size;
         Source source;
-        QString value; // Fixed: the same in every row; empty for a field nothing fills
+        QString value;                 // Fixed: the same in every row; empty for a field nothing fills
+        std::optional<FieldRef> field; // where Source names a table
     };
     std::vector<Column> columns;
     for (const DataField& field : RegisterFields()) {
-        Column column{QString::fromLatin1(field.name).toUpper(), field.kind, field.size, Source::Fixed, {}};
+        Column column{QString::fromLatin1(field.name).toUpper(), field.kind, field.size, Source::Fixed, {}, {}};
         for (int i = 0; i < 6; ++i) {
             if (column.name == QLatin1String(kSignatureNames[i]).toString().toUpper())
                 column.value = signatures.values[i].left(field.size);
@@ -180,6 +181,10 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, c
         }
         if (column.source == Source::Fixed && column.value.isEmpty() && messages.HasField(column.name))
             column.source = Source::Message;
+        if (column.source == Source::Message)
+            column.field = messages.Field(column.name);
+        else if (column.source != Source::Fixed)
+            column.field = sides[column.source == Source::Payer ? 0 : 1]->Field(column.name);
         if (column.source == Source::Fixed && !column.value.isEmpty())
             page.Set(column.name, column.value);
         columns.push_back(std::move(column));
@@ -212,16 +217,17 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, c
         const bool payer = payerId != 0 && sides[0]->GotoBookmark(payerId);
         const bool recipient = recipientId != 0 && sides[1]->GotoBookmark(recipientId);
         ReportValues& row = page.AddSection(rows);
+        row.Reserve(static_cast<qsizetype>(columns.size()));
         for (const Column& column : columns) {
             switch (column.source) {
             case Source::Message:
-                row.Set(column.name, FieldText(messages, column.name, column.kind, column.size));
+                row.Set(column.name, FieldText(*column.field, column.kind, column.size));
                 break;
             case Source::Payer:
-                row.Set(column.name, payer ? sides[0]->Field(column.name).AsString().left(column.size) : QString());
+                row.Set(column.name, payer ? column.field->AsString().left(column.size) : QString());
                 break;
             case Source::Recipient:
-                row.Set(column.name, recipient ? sides[1]->Field(column.name).AsString().left(column.size) : QString());
+                row.Set(column.name, recipient ? column.field->AsString().left(column.size) : QString());
                 break;
             case Source::Fixed:
                 row.Set(column.name, column.value);

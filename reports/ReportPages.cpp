@@ -37,7 +37,10 @@ std::unique_ptr<QTextDocument> LaidOut(const QString& html, QPagedPaintDevice& d
     document->documentLayout()->setPaintDevice(&device);
     document->setDefaultFont(PageFont());
     document->setPageSize(body);
-    document->setHtml(html);
+    // Inserted into the empty document the page is laid out once. setHtml would fill it as a new document, which the
+    // layout takes in steps: the first step lays the whole table out, and counting the pages then starts over from
+    // the top and lays it out a second time.
+    QTextCursor(document.get()).insertHtml(html);
     document->pageCount();
     return document;
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <ctemplate/template.h>
 #include <ctemplate/template_cache.h>
@@ -64,15 +65,44 @@ QString TakeRowMarks(const QString& marked, RowSpans& rows)
     return html;
 }
 
-void Fill(ctemplate::TemplateDictionary& dictionary, ReportValues& values)
+// The names the markers of a checked template read: variables ({{NAME}}, {{NAME:modifier}}), sections and included
+// templates. The check has refused other delimiters, so every marker stands between "{{" and "}}".
+QSet<QString> MarkerNames(const QString& text)
 {
-    for (auto it = values.Values().cbegin(); it != values.Values().cend(); ++it)
-        dictionary.SetValue(it.key().toStdString(), PageText(it.value()));
+    QSet<QString> names;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(QLatin1String("{{"), at);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(QLatin1String("}}"), open + 2);
+        if (close < 0)
+            break;
+        QStringView inner = QStringView(text).mid(open + 2, close - open - 2);
+        if (!inner.isEmpty() && QStringView(u"#/>^").contains(inner.front()))
+            inner = inner.mid(1);
+        const qsizetype modifier = inner.indexOf(u':');
+        names.insert((modifier < 0 ? inner : inner.left(modifier)).toString());
+        at = close + 2;
+    }
+    return names;
+}
+
+// Only what a marker reads goes into the dictionary: a register's rows carry every field of the data set, and a
+// template shows a handful of them.
+void Fill(ctemplate::TemplateDictionary& dictionary, ReportValues& values, const QSet<QString>& read)
+{
+    for (auto it = values.Values().cbegin(); it != values.Values().cend(); ++it) {
+        if (read.contains(it.key()))
+            dictionary.SetValue(it.key().toStdString(), PageText(it.value()));
+    }
     for (const QString& name : values.SectionNames()) {
-        const std::string section = name.toStdString();
         std::vector<ReportValues> sets = values.TakeSection(name);
+        if (!read.contains(name))
+            continue;
+        const std::string section = name.toStdString();
         for (ReportValues& set : sets) {
-            Fill(*dictionary.AddSectionDictionary(section), set);
+            Fill(*dictionary.AddSectionDictionary(section), set, read);
             set = ReportValues(); // a row's values go once the dictionary holds them
         }
     }
@@ -161,7 +191,7 @@ bool ReportTemplate::Expand(ReportValues values, QString& html, QString& error, 
         return false;
     }
     ctemplate::TemplateDictionary dictionary("report");
-    Fill(dictionary, values);
+    Fill(dictionary, values, MarkerNames(normalised));
     std::string output;
     if (!cache.ExpandWithData(key, ctemplate::DO_NOT_STRIP, &dictionary, nullptr, &output)) {
         error = QStringLiteral("Шаблон отчета %1 поврежден: не удалось заполнить его.").arg(name);

@@ -14,6 +14,8 @@ class ReportValues
 public:
     void Set(const QString& name, const QString& value);
     void Set(const QString& name, qint64 value) { Set(name, QString::number(value)); }
+    // Room for `count` values, for a caller that fills many sets of the same names.
+    void Reserve(qsizetype count) { m_Values.reserve(count); }
     bool Has(const QString& name) const { return m_Values.contains(name.toUpper()); }
     // Empty for a name never set.
     QString Value(const QString& name) const { return m_Values.value(name.toUpper()); }

@@ -341,6 +341,21 @@ TEST_F(RegisterReportTest, TemplateNamesAreMatchedWithoutRegardToCase)
         << pages->Documents().front().toStdString();
 }
 
+// The filler hands the template only the values its markers name; a row still reads what only the page carries, and a
+// name read with a modifier or as a band's name is handed over all the same.
+TEST_F(RegisterReportTest, RowsReadThePagesValuesAndNamesWithModifiers)
+{
+    const qint64 id = Stored("6001", QDate(2026, 3, 2));
+    work.Write("Reestr.html", "<html><body><table>{{#ROWS}}<tr><td>{{namebank}}/{{VO:h}}/{{#ACC_B0}}сч. "
+                              "{{/ACC_B0}}{{ACC_B0}}/{{TotalRecords}}</td></tr>{{/ROWS}}</table></body></html>");
+    QString error;
+    const auto pages = RegisterReport(*store, {id}, error);
+    ASSERT_TRUE(pages) << error.toStdString();
+    EXPECT_TRUE(
+        pages->Documents().front().contains(QStringLiteral("АО &quot;Банк Тест&quot;/6001/сч. 40702810000000000001/1")))
+        << pages->Documents().front().toStdString();
+}
+
 TEST(NormaliseMarkerNames, UpperCasesNamesOnly)
 {
     const std::pair<const char*, const char*> cases[] = {
