@@ -223,7 +223,7 @@ DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Pr
     c.opers.SetRange({day}, {day});
     std::vector<TableCursor::Record> block = c.opers.ReadRecords(0, kBlock);
     qint64 read = 0;
-    MarkBatch batch(m_Store, [this] { WritePending(); });
+    MarkBatch batch(m_Store, [this](bool last) { WritePending(last); });
     batch.Tick();
     while (!block.empty()) {
         // The key of the next read, before the records are handed on.

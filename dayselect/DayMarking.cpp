@@ -41,15 +41,20 @@ void DayProcessor::MarkBatch::Tick()
         m_Open.emplace(m_Store);
         m_Start = std::chrono::steady_clock::now();
     } else if (std::chrono::steady_clock::now() - m_Start >= std::chrono::milliseconds(kBatchMilliseconds)) {
-        Close();
+        Commit(false);
         Tick();
     }
 }
 
 void DayProcessor::MarkBatch::Close()
 {
+    Commit(true);
+}
+
+void DayProcessor::MarkBatch::Commit(bool last)
+{
     if (m_Open) {
-        m_Write();
+        m_Write(last);
         m_Open->Commit();
         m_Open.reset();
     }
@@ -142,15 +147,18 @@ void DayProcessor::WriteRecord(qint64 id, MarkRecord& record)
     record.pending = false;
 }
 
-void DayProcessor::WritePending()
+void DayProcessor::WritePending(bool groups)
 {
     Marks& marks = *m_Marks;
-    for (Group* group : marks.pendingGroups) {
+    // A group marked again is written at the end of the run only: its thousands of records rewritten at every
+    // commit would cost more than the run. Until then the database holds the group as its first mark left it, whole.
+    for (Group* group : groups ? marks.pendingGroups : std::vector<Group*>{}) {
         group->pending = false;
         for (const qint64 id : group->present)
             marks.Pending(id, marks.records[id]);
     }
-    marks.pendingGroups.clear();
+    if (groups)
+        marks.pendingGroups.clear();
     if (marks.pendingRecords.empty())
         return;
     // The marks written are those of whole documents, all or none.

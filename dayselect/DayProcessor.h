@@ -103,8 +103,8 @@ private:
     MarkRecord* KnownMark(qint64 id);
     // The fields the run set in the record, each at its latest value.
     MarkValues Current(const MarkRecord& record) const;
-    // Writes what the database has not seen yet of the run's marks.
-    void WritePending();
+    // Writes what the database has not seen yet of the run's marks; the groups marked again only with `groups`.
+    void WritePending(bool groups);
     void WriteRecord(qint64 id, MarkRecord& record);
     void WriteRow(TableCursor& marked);
 

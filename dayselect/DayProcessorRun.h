@@ -179,7 +179,8 @@ struct DayProcessor::Marks
 class DayProcessor::MarkBatch
 {
 public:
-    MarkBatch(KeyedStore& store, std::function<void()> write) : m_Store(store), m_Write(std::move(write)) {}
+    // `write(last)` writes the pending marks before each commit; `last` at the end of the run or when it stops.
+    MarkBatch(KeyedStore& store, std::function<void(bool)> write) : m_Store(store), m_Write(std::move(write)) {}
     ~MarkBatch();
     MarkBatch(const MarkBatch&) = delete;
     MarkBatch& operator=(const MarkBatch&) = delete;
@@ -188,8 +189,10 @@ public:
     void Close();
 
 private:
+    void Commit(bool last);
+
     KeyedStore& m_Store;
-    std::function<void()> m_Write;
+    std::function<void(bool)> m_Write;
     std::optional<KeyedStore::Transaction> m_Open;
     std::chrono::steady_clock::time_point m_Start;
 };
