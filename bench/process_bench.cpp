@@ -1,11 +1,17 @@
 // Processing a day by the selection rules: a day of 100,000 payment documents (after an earlier day of 20,000, so
 // that the window of loaded days reaches back), ten rules that together use every condition, and a terrorist list of
-// 15,000 parties. Prints the time of the run, the time and count of each condition kind, what the run marked, and
-// the peak memory; then condition 15 done by evaluating every listed expression in turn on a sample of documents,
-// extrapolated to the run's count. The goal is under 30 seconds for the run, with memory that does not grow with
-// the day.
+// 15,000 parties. Prints the time of the load and of the run, the time and count of each condition kind, what the
+// run marked with a digest of every mark (the same digest before and after a change to the processing says it marks
+// the same), and the peak memory; then condition 15 done by evaluating every listed expression in turn on a sample
+// of documents, extrapolated to the run's count. The goal is under 30 seconds for load and run, with memory that does
+// not grow with the day.
 //
-//   process_bench [DOCUMENTS]        run under /usr/bin/time -v for the whole process's peak RSS
+// The collector day (--collector) is a large bank's ordinary day: a quarter of the documents are private payers
+// without an INN paying a handful of collector accounts (a utility, a marketplace, the tax office), so a few groups
+// of related payments hold thousands of documents each; its time must grow no faster than the day.
+//
+//   process_bench [DOCUMENTS] [--collector]   run under /usr/bin/time -v for the whole process's peak RSS
+//   MIRTA_BENCH_KEEP=1 keeps the working folder (its path is printed) for a rerun by `mirta-tool day`
 
 #include "app/ProgramTables.h"
 #include "common/Dates.h"
@@ -15,11 +21,13 @@
 #include "control/TerrorList.h"
 #include "dayselect/DayLoad.h"
 #include "dayselect/DayProcessor.h"
+#include "dayselect/DayTables.h"
 #include "dayselect/PurposeKeys.h"
 #include "dayselect/RuleList.h"
 #include "dayselect/RuleTransfer.h"
 #include "exchange/dbf/DbfFile.h"
 #include "store/KeyedStore.h"
+#include "store/TableCursor.h"
 
 #include "ExchangeLayout.h"
 #include "PartyGenerator.h"
@@ -28,6 +36,7 @@
 #include "ProcessUsage.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
@@ -99,7 +108,63 @@ QString OwnPurpose(std::mt19937& random, PurposeGenerator& purposes, const QStri
 // five related payments appear; one in ten more repeats an earlier document's payer and recipient (the same INN to
 // the same account) with a purpose of its own; one in twenty is the first operation on an account, one in two
 // hundred names a listed party somewhere.
-void WriteDay(const QString& path, const QDate& day, int documents, unsigned seed)
+// The collectors of the collector day and their shares of its private payers: groups of 5,000 to 15,000 documents in
+// a day of 100,000.
+struct Collector
+{
+    const char* inn;
+    const char* account;
+    const char* bik;
+    const char* name;
+    int share; // of 25,000
+};
+const Collector kCollectors[] = {
+    {"7701000001", "40702810100000000001", "044525225", "ПАО \"Мосэнергосбыт\"", 13500},
+    {"7701000002", "40702810200000000002", "044525974", "ООО \"Маркетплейс\"", 6500},
+    {"7701000003", "40101810800000000003", "044525000", "УФК по г. Москве (ИФНС)", 5000},
+};
+
+// A private payer without an INN paying a collector: his own account, the collector's INN and account.
+void WritePrivatePayment(
+    DbfFile& file, const QHash<QString, int>& index, std::mt19937& random, const QDate& day, unsigned seed, int r)
+{
+    auto text = [&](const char* name, const QString& value) {
+        file.SetString(index.value(QLatin1String(name)), value);
+    };
+    int pick = static_cast<int>(random() % 25000);
+    const Collector* collector = &kCollectors[0];
+    for (const Collector& each : kCollectors) {
+        collector = &each;
+        if (pick < each.share)
+            break;
+        pick -= each.share;
+    }
+    const int person = static_cast<int>(random() % 1000000);
+    file.SetDate(index.value(QStringLiteral("DATA")), day);
+    text("AMR_R4", QStringLiteral("%1-%2").arg(seed).arg(r));
+    text("VO", QStringLiteral("1001"));
+    text("CURREN", QStringLiteral("643"));
+    file.SetFloat(index.value(QStringLiteral("SUME")), 100 + static_cast<double>(random() % 1000000) / 100);
+    text("PRIM_1",
+         QStringLiteral("Оплата по лицевому счету %1 за %2").arg(person).arg(day.toString(QStringLiteral("MM.yyyy"))));
+    text("B_PAYER", QStringLiteral("1"));
+    text("B_RECIP", QString::number(random() % 3));
+    file.SetInteger(index.value(QStringLiteral("TU0")), 2);
+    text("NAMEU0", QStringLiteral("Плательщик %1").arg(person));
+    text("ND0", QString());
+    text("ACC_B0", QStringLiteral("408178109%1").arg(person, 11, 10, QLatin1Char('0')));
+    text("BIK_B0", QStringLiteral("0445%1").arg(person % 1000, 5, 10, QLatin1Char('0')));
+    text("BIK_R0", random() % 20 == 0 ? QStringLiteral("1") : QString());
+    file.SetInteger(index.value(QStringLiteral("TU3")), 1);
+    text("NAMEU3", QString::fromUtf8(collector->name));
+    text("ND3", QString::fromLatin1(collector->inn));
+    text("ACC_B3", QString::fromLatin1(collector->account));
+    text("BIK_B3", QString::fromLatin1(collector->bik));
+    text("BIK_R3", QString());
+    file.SetDate(index.value(QStringLiteral("GR3")), QDate(2005, 1, 1));
+}
+
+void WriteDay(const QString& path, const QDate& day, int documents, unsigned seed, bool collectors = false)
 {
     const std::vector<DbfField> fields = ExchangeLayout();
     QHash<QString, int> index;
@@ -127,6 +192,11 @@ void WriteDay(const QString& path, const QDate& day, int documents, unsigned see
     std::vector<Recent> recent;
     for (int r = 0; r < documents; ++r) {
         file->Append();
+        if (collectors && random() % 4 == 0) {
+            WritePrivatePayment(*file, index, random, day, seed, r);
+            file->Post();
+            continue;
+        }
         auto text = [&](const QString& name, const QString& value) { file->SetString(index.value(name), value); };
         QString purpose;
         std::pair<int, int> clients(static_cast<int>(random() % 20000), static_cast<int>(random() % 20000));
@@ -200,6 +270,20 @@ const char* const kRules = R"([
    "Actions": "10000", "ActionVO": "7001"}
 ])";
 
+// Every field of every mark, in the grid's order.
+QByteArray MarksDigest(KeyedStore& store)
+{
+    TableCursor marked(store, QString::fromLatin1(kOpersItTable), true);
+    marked.SetIndexFieldNames(QStringLiteral("ForDate;Group;VO"));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (marked.First(); !marked.Eof(); marked.Next()) {
+        for (int i = 0; i < marked.FieldCount(); ++i)
+            hash.addData(marked.Field(i).AsString().toUtf8().append('|'));
+        hash.addData("\n");
+    }
+    return hash.result().toHex();
+}
+
 const char* const kConditionNames[] = {
     "marking",           "1 window",        "2 debit accounts",   "3 credit accounts",
     "4 keywords",        "5 number+date",   "6 amount",           "7 INN to account",
@@ -213,9 +297,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     PrintedDialogs dialogs;
     InstallDialogs(&dialogs);
-    const int documents = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const QStringList arguments = app.arguments();
+    const bool collector = arguments.contains(QStringLiteral("--collector"));
+    const int documents = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : 100000;
     QTemporaryDir folder;
     folder.setAutoRemove(qEnvironmentVariableIsEmpty("MIRTA_BENCH_KEEP"));
+    if (!folder.autoRemove())
+        std::printf("working folder: %s\n", qPrintable(folder.path()));
     const QDir work(folder.path());
     QDir::setCurrent(folder.path());
     auto store = KeyedStore::Open(work.filePath(QStringLiteral("mirta.db")));
@@ -236,13 +324,14 @@ int main(int argc, char** argv)
     const QDate earlier(2026, 3, 2);
     const QDate day(2026, 3, 3);
     const QString path = work.filePath(QStringLiteral("day.dbf"));
-    WriteDay(path, earlier, documents / 5, 1);
+    WriteDay(path, earlier, documents / 5, 1, collector);
     DayLoad(*store).LoadFile(path, CurrentProgress());
-    WriteDay(path, day, documents, 2);
+    WriteDay(path, day, documents, 2, collector);
     timer.restart();
     const DayLoad::Result loaded = DayLoad(*store).LoadFile(path, CurrentProgress());
-    std::printf("loaded %lld documents in %.2f s (not counted below)\n", static_cast<long long>(loaded.read),
-                static_cast<double>(timer.elapsed()) / 1000.0);
+    const double loadSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
+    std::printf("loaded %lld documents of the %s day in %.2f s (not counted below)\n",
+                static_cast<long long>(loaded.read), collector ? "collector" : "realistic", loadSeconds);
 
     const std::vector<TRule> rules = LoadRules(*store);
     DayProcessor processor(*store, rules);
@@ -261,6 +350,8 @@ int main(int argc, char** argv)
                 "rows; peak RSS %ld KB before the run, %ld KB after\n",
                 static_cast<long long>(totals.documents), rules.size(), seconds, cpu,
                 static_cast<long long>(totals.marks), totals.groups, rows, before, PeakKilobytes());
+    std::printf("load and processing: %.2f s; marks digest %s\n", loadSeconds + seconds,
+                MarksDigest(*store).constData());
     std::printf("%-20s %12s %10s %12s\n", "condition", "evaluations", "seconds", "us each");
     for (size_t n = 1; n <= 16; ++n) {
         const size_t i = n % 16; // the marking last

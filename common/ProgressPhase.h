@@ -20,6 +20,13 @@ public:
         m_Progress.SetPosition(++m_Position);
         m_Progress.PeekAndPump();
     }
+    // Many records done by one step (a statement over a range).
+    void Advance(qint64 count)
+    {
+        m_Position += count;
+        m_Progress.SetPosition(m_Position);
+        m_Progress.PeekAndPump();
+    }
     // Ends the phase before the object goes.
     void End()
     {

@@ -146,7 +146,11 @@ void ClearDayTotals(KeyedStore& store, const QDate& day, Progress& progress)
     marked.SetIndexFieldNames(QStringLiteral("ForDate;Group;VO"));
     marked.SetRange({day}, {day});
     ProgressPhase phase(progress, QStringLiteral("Чистим итоги:"), marked.RecordCount());
-    DeleteBackwards(store, marked, phase, [] {});
+    // One statement: a large bank's day holds tens of thousands of marks.
+    KeyedStore::Transaction clear(store);
+    const qint64 deleted = marked.DeleteRange();
+    clear.Commit();
+    phase.Advance(deleted);
 }
 
 bool ClearDay(KeyedStore& store, const QDate& day, Progress& progress)

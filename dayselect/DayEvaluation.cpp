@@ -12,8 +12,10 @@
 #include "store/KeyedStore.h"
 #include "store/TableCursor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 // Documents read from the day at a time: the marks written between two reads do not disturb a read by key.
@@ -60,35 +62,16 @@ bool ClientMatches(int wanted, int mark)
     return wanted == 0 ? mark == 1 || mark == 2 : mark == 0;
 }
 
-// The members of every non-empty list, in the order of the first non-empty one, each once.
-std::vector<qint64> Intersection(const std::array<const std::vector<qint64>*, 3>& lists)
+// Each id once, in the order of its first place.
+std::vector<qint64> EachOnce(const std::vector<qint64>& ids)
 {
-    std::vector<qint64> group;
-    const std::vector<qint64>* first = nullptr;
-    for (const std::vector<qint64>* list : lists) {
-        if (!list->empty()) {
-            first = list;
-            break;
-        }
+    std::vector<qint64> once;
+    std::unordered_set<qint64> seen;
+    for (const qint64 id : ids) {
+        if (seen.insert(id).second)
+            once.push_back(id);
     }
-    if (!first)
-        return group;
-    for (const qint64 id : *first) {
-        bool everywhere = true;
-        for (const std::vector<qint64>* list : lists) {
-            if (!list->empty() && std::find(list->begin(), list->end(), id) == list->end())
-                everywhere = false;
-        }
-        if (everywhere && std::find(group.begin(), group.end(), id) == group.end())
-            group.push_back(id);
-    }
-    return group;
-}
-
-void AddOnce(std::vector<qint64>& list, qint64 id)
-{
-    if (std::find(list.begin(), list.end(), id) == list.end())
-        list.push_back(id);
+    return once;
 }
 
 // Whether the keys table holds a text exactly as given (no blanks at its ends, within the field's width). Then the
@@ -99,14 +82,6 @@ bool StoredAsGiven(const TableCursor& keys, int field, const QString& text)
     const int width = keys.Def().fields[static_cast<size_t>(field)].width;
     return (width <= 0 || text.size() <= width)
            && (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()));
-}
-
-// The documents of a group found by key: counted as found, each added once; holds with more than one.
-bool FoundMany(const std::vector<qint64>& ids, std::vector<qint64>& found)
-{
-    for (const qint64 id : ids)
-        AddOnce(found, id);
-    return ids.size() > 1;
 }
 
 // Times one condition when measuring.
@@ -211,6 +186,8 @@ DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Pr
 {
     ProgressPhase phase(progress, QStringLiteral("Обрабатываем:"), count);
     m_Cursors = std::make_unique<Cursors>(m_Store);
+    m_Lookups = std::make_unique<Lookups>();
+    m_Marks = std::make_unique<Marks>();
     Cursors& c = *m_Cursors;
     // The list of the whole run: a list reloaded meanwhile is seen by the next run.
     if (!m_TerrorGiven)
@@ -246,7 +223,7 @@ DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Pr
     c.opers.SetRange({day}, {day});
     std::vector<TableCursor::Record> block = c.opers.ReadRecords(0, kBlock);
     qint64 read = 0;
-    MarkBatch batch(m_Store);
+    MarkBatch batch(m_Store, [this](bool last) { WritePending(last); });
     batch.Tick();
     while (!block.empty()) {
         // The key of the next read, before the records are handed on.
@@ -286,6 +263,8 @@ DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Pr
     batch.Close();
     phase.End();
     m_Cursors.reset();
+    m_Lookups.reset();
+    m_Marks.reset();
     if (m_Row > 2 && showRows)
         showRows(m_Row - 2);
     return m_Totals;
@@ -313,7 +292,9 @@ bool DayProcessor::ApplyRule(const TRule& rule, size_t ruleIndex, Document& docu
 {
     const QDate from = m_WindowOf[ruleIndex];
     // Documents found by conditions 5, 7 and 8, for the group.
-    std::vector<qint64> a, b, cList;
+    const Related* a = nullptr;
+    const Related* b = nullptr;
+    const Related* cList = nullptr;
     // Each condition in turn; the first that fails ends the rule, so conditions 14 and 15 see only documents that
     // passed everything before them.
     auto check = [&](int n, auto&& test) {
@@ -355,77 +336,128 @@ bool DayProcessor::ApplyRule(const TRule& rule, size_t ruleIndex, Document& docu
         return false;
 
     const ConditionClock clock(m_Times, 0);
-    const std::vector<qint64> group = Intersection({&a, &b, &cList});
-    if (group.empty())
+    Group* group = GroupOf(ruleIndex, a, b, cList);
+    if (!group || group->members.empty())
         MarkSingle(rule, document);
     else
-        MarkGroup(rule, document, group);
+        MarkGroup(rule, document, *group);
     return true;
 }
 
-bool DayProcessor::SameNumberAndDate(const Document& document, const QDate& from, std::vector<qint64>& found)
+DayProcessor::Group* DayProcessor::GroupOf(size_t ruleIndex, const Related* a, const Related* b, const Related* c)
+{
+    const std::array<const Related*, 3> lists = {a && !a->ids.empty() ? a : nullptr, b && !b->ids.empty() ? b : nullptr,
+                                                 c && !c->ids.empty() ? c : nullptr};
+    const auto first = std::find_if(lists.begin(), lists.end(), [](const Related* list) { return list != nullptr; });
+    if (first == lists.end())
+        return nullptr;
+    auto [at, added] = m_Lookups->groups.try_emplace({ruleIndex, lists[0], lists[1], lists[2]});
+    Group& group = at->second;
+    if (added) {
+        // The members of every list, in the order of the first.
+        group.rule = ruleIndex;
+        for (const qint64 id : (*first)->ids) {
+            const bool everywhere = std::all_of(lists.begin(), lists.end(), [&](const Related* list) {
+                return !list || list == *first || list->Set().contains(id);
+            });
+            if (everywhere)
+                group.members.push_back(id);
+        }
+    }
+    return &group;
+}
+
+bool DayProcessor::SameNumberAndDate(const Document& document, const QDate& from, const Related*& found)
 {
     if (ZeroToEmpty(document.number).isEmpty() && document.date == ZeroDate())
         return false;
+    const RelatedKey key{5, document.number, {}, {}, document.date, from, document.data};
+    auto [at, added] = m_Lookups->related.try_emplace(key);
+    Related& related = at->second;
+    if (!added) {
+        found = &related;
+        return related.many;
+    }
     TableCursor& keys = m_Cursors->byNumber;
     const Cursors& c = *m_Cursors;
-    // Only the IDs of the one or two related documents are needed: asked for alone, not as whole records.
-    if (StoredAsGiven(keys, c.kNumber, document.number))
-        return FoundMany(keys.KeyRangeIntegers(c.kIdDoc, {document.number, document.date}, from, document.data), found);
-    int counted = 0;
+    // Only the IDs of the related documents are needed: asked for alone, not as whole records.
+    if (StoredAsGiven(keys, c.kNumber, document.number)) {
+        const std::vector<qint64> ids =
+            keys.KeyRangeIntegers(c.kIdDoc, {document.number, document.date}, from, document.data);
+        found = &Keep(key, ids, related);
+        return found->many;
+    }
+    std::vector<qint64> ids;
     for (keys.FindNearest({document.number, document.date, from}); !keys.Eof(); keys.Next()) {
         const QDate dateOper = keys.Field(c.kDateOper).AsDate();
         if (keys.Field(c.kDate).AsDate() != document.date || keys.Field(c.kNumber).AsString() != document.number
             || dateOper < from || dateOper > document.data)
             break;
-        ++counted;
-        AddOnce(found, keys.Field(c.kIdDoc).AsInteger());
+        ids.push_back(keys.Field(c.kIdDoc).AsInteger());
     }
-    return counted > 1;
+    found = &Keep(key, ids, related);
+    return found->many;
 }
 
-bool DayProcessor::SamePayerToAccount(const Document& document, const QDate& from, std::vector<qint64>& found)
+bool DayProcessor::SamePayerToAccount(const Document& document, const QDate& from, const Related*& found)
 {
-    TableCursor& keys = m_Cursors->byPayer;
     const Cursors& c = *m_Cursors;
-    const QString bik = document.bikB3.trimmed(), account = document.accB3.trimmed(), inn = document.nd0.trimmed();
-    if (StoredAsGiven(keys, c.kNd0, document.nd0) && StoredAsGiven(keys, c.kBikB3, document.bikB3)
-        && StoredAsGiven(keys, c.kCredit, document.accB3))
-        return FoundMany(
-            keys.KeyRangeIntegers(c.kIdDoc, {document.nd0, document.bikB3, document.accB3}, from, document.data),
-            found);
-    int counted = 0;
-    for (keys.FindNearest({document.nd0, document.bikB3, document.accB3, from}); !keys.Eof(); keys.Next()) {
-        const QDate dateOper = keys.Field(c.kDateOper).AsDate();
-        if (keys.Field(c.kBikB3).AsString().trimmed() != bik || keys.Field(c.kCredit).AsString().trimmed() != account
-            || keys.Field(c.kNd0).AsString().trimmed() != inn || dateOper < from || dateOper > document.data)
-            break;
-        ++counted;
-        AddOnce(found, keys.Field(c.kIdDoc).AsInteger());
-    }
-    return counted > 1;
+    found = &FindRelated(m_Cursors->byPayer, {7, document.nd0, document.bikB3, document.accB3, {}, from, document.data},
+                         {c.kNd0, c.kBikB3, c.kCredit});
+    return found->many;
 }
 
-bool DayProcessor::SameAccountToRecipient(const Document& document, const QDate& from, std::vector<qint64>& found)
+bool DayProcessor::SameAccountToRecipient(const Document& document, const QDate& from, const Related*& found)
 {
-    TableCursor& keys = m_Cursors->byRecipient;
     const Cursors& c = *m_Cursors;
-    const QString bik = document.bikB0.trimmed(), account = document.accB0.trimmed(), inn = document.nd3.trimmed();
-    if (StoredAsGiven(keys, c.kNd3, document.nd3) && StoredAsGiven(keys, c.kBikB0, document.bikB0)
-        && StoredAsGiven(keys, c.kDebet, document.accB0))
-        return FoundMany(
-            keys.KeyRangeIntegers(c.kIdDoc, {document.nd3, document.bikB0, document.accB0}, from, document.data),
-            found);
-    int counted = 0;
-    for (keys.FindNearest({document.nd3, document.bikB0, document.accB0, from}); !keys.Eof(); keys.Next()) {
-        const QDate dateOper = keys.Field(c.kDateOper).AsDate();
-        if (keys.Field(c.kBikB0).AsString().trimmed() != bik || keys.Field(c.kDebet).AsString().trimmed() != account
-            || keys.Field(c.kNd3).AsString().trimmed() != inn || dateOper < from || dateOper > document.data)
-            break;
-        ++counted;
-        AddOnce(found, keys.Field(c.kIdDoc).AsInteger());
+    found =
+        &FindRelated(m_Cursors->byRecipient, {8, document.nd3, document.bikB0, document.accB0, {}, from, document.data},
+                     {c.kNd3, c.kBikB0, c.kDebet});
+    return found->many;
+}
+
+const DayProcessor::Related&
+DayProcessor::FindRelated(TableCursor& keys, const RelatedKey& key, const std::array<int, 3>& fields)
+{
+    auto [at, added] = m_Lookups->related.try_emplace(key);
+    Related& related = at->second;
+    if (!added)
+        return related;
+    const Cursors& c = *m_Cursors;
+    const std::array<const QString*, 3> texts = {&key.first, &key.second, &key.third};
+    bool asGiven = true;
+    for (size_t i = 0; i < texts.size(); ++i)
+        asGiven = asGiven && StoredAsGiven(keys, fields[i], *texts[i]);
+    if (asGiven) {
+        const std::vector<qint64> ids =
+            keys.KeyRangeIntegers(c.kIdDoc, {key.first, key.second, key.third}, key.from, key.to);
+        return Keep(key, ids, related);
     }
-    return counted > 1;
+    const std::array<QString, 3> trimmed = {key.first.trimmed(), key.second.trimmed(), key.third.trimmed()};
+    std::vector<qint64> ids;
+    for (keys.FindNearest({key.first, key.second, key.third, key.from}); !keys.Eof(); keys.Next()) {
+        const QDate dateOper = keys.Field(c.kDateOper).AsDate();
+        bool same = dateOper >= key.from && dateOper <= key.to;
+        for (size_t i = 0; i < fields.size() && same; ++i)
+            same = keys.Field(fields[i]).AsString().trimmed() == trimmed[i];
+        if (!same)
+            break;
+        ids.push_back(keys.Field(c.kIdDoc).AsInteger());
+    }
+    return Keep(key, ids, related);
+}
+
+const DayProcessor::Related& DayProcessor::Keep(const RelatedKey& key, const std::vector<qint64>& ids, Related& related)
+{
+    if (ids.size() > 1) {
+        related.many = true;
+        related.ids = EachOnce(ids);
+        return related;
+    }
+    // A key of one document fails its condition and forms no group: not kept, so the run's memory follows the
+    // groups, not the day.
+    m_Lookups->related.erase(key);
+    return m_Lookups->none;
 }
 
 bool DayProcessor::FirstOperation(const TRule& rule, const Document& document)

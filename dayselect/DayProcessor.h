@@ -73,19 +73,39 @@ private:
     struct Cursors;
     struct MarkValues;
     class MarkBatch;
+    struct Related;
+    struct RelatedKey;
+    struct RelatedKeyHash;
+    struct Group;
+    struct Lookups;
+    struct MarkRecord;
+    struct Marks;
 
     void ApplyRules(Document& document);
     // One rule: its conditions in order, stopping at the first that fails, and its mark when all hold.
     bool ApplyRule(const TRule& rule, size_t ruleIndex, Document& document);
     // Conditions 5, 7 and 8: the documents of the window with the same keys, into `found`; holds with more than one.
-    bool SameNumberAndDate(const Document& document, const QDate& from, std::vector<qint64>& found);
-    bool SamePayerToAccount(const Document& document, const QDate& from, std::vector<qint64>& found);
-    bool SameAccountToRecipient(const Document& document, const QDate& from, std::vector<qint64>& found);
+    bool SameNumberAndDate(const Document& document, const QDate& from, const Related*& found);
+    bool SamePayerToAccount(const Document& document, const QDate& from, const Related*& found);
+    bool SameAccountToRecipient(const Document& document, const QDate& from, const Related*& found);
+    // Condition 7 or 8 by the key the document holds: the key's fields and the window.
+    const Related& FindRelated(TableCursor& keys, const RelatedKey& key, const std::array<int, 3>& fields);
+    // The look-up's result kept for the other documents of the key when it found more than one document.
+    const Related& Keep(const RelatedKey& key, const std::vector<qint64>& ids, Related& related);
+    // The group of the lists a rule's conditions found; nothing when the rule checks none of them.
+    Group* GroupOf(size_t ruleIndex, const Related* a, const Related* b, const Related* c);
     bool FirstOperation(const TRule& rule, const Document& document);
     bool InTerrorList(Document& document);
     void MarkSingle(const TRule& rule, const Document& document);
-    void MarkGroup(const TRule& rule, const Document& document, const std::vector<qint64>& group);
+    void MarkGroup(const TRule& rule, const Document& document, Group& group);
     void ActionValues(const TRule& rule, QString vo, QString dopV, bool descriptions, MarkValues& into) const;
+    // The mark record `id` as the run knows it: from memory, else from the database; null when it has none.
+    MarkRecord* KnownMark(qint64 id);
+    // The fields the run set in the record, each at its latest value.
+    MarkValues Current(const MarkRecord& record) const;
+    // Writes what the database has not seen yet of the run's marks; the groups marked again only with `groups`.
+    void WritePending(bool groups);
+    void WriteRecord(qint64 id, MarkRecord& record);
     void WriteRow(TableCursor& marked);
 
     KeyedStore& m_Store;
@@ -94,6 +114,8 @@ private:
     bool m_TerrorGiven = false;
     ConditionTimes* m_Times = nullptr;
     std::unique_ptr<Cursors> m_Cursors;
+    std::unique_ptr<Lookups> m_Lookups;
+    std::unique_ptr<Marks> m_Marks;
 
     // The run.
     QDate m_Day;

@@ -206,6 +206,7 @@ void TableCursor::RebuildSql()
     }
     m_SqlCount = Count(m_QuotedTable) + WhereClause({});
     m_SqlExists = Exists(m_QuotedTable) + WhereClause({}) + LimitOne();
+    m_SqlDeleteRange = DeleteAll(m_QuotedTable) + WhereClause({});
     m_SqlBlockOffset = Block(m_SqlFirst);
     m_SqlRowOf = Count(m_QuotedTable) + WhereClause(RowCompare(Columns(*m_Def, m_OrderIndexes), "<"));
 }

@@ -748,6 +748,20 @@ void TableCursor::Delete()
     }
 }
 
+qint64 TableCursor::DeleteRange()
+{
+    RequireWritable("удаление");
+    Cancel();
+    if (m_SqlDirty)
+        RebuildSql();
+    Statement statement = m_Store.Prepare(m_SqlDeleteRange);
+    BindRangeAndFilter(statement);
+    statement.Step();
+    ClearPosition();
+    m_Bof = m_Eof = true;
+    return m_Store.LastChanges();
+}
+
 void TableCursor::EmptyTable()
 {
     RequireWritable("очистка");

@@ -160,6 +160,9 @@ public:
     void Delete();
     // Deletes every record of the table, whatever the range.
     void EmptyTable();
+    // Deletes every record of the current range and filter by one statement, which a long range needs: deleting
+    // them one by one seeks the next record after each. Returns how many went; the cursor is left without a record.
+    qint64 DeleteRange();
 
     FieldRef Field(const QString& name);
     FieldRef Field(int index) { return FieldRef(*this, index); }
@@ -234,6 +237,7 @@ private:
     QString m_SqlInsertAutoId;
     QString m_SqlUpdate;
     QString m_SqlDelete;
+    QString m_SqlDeleteRange;
     std::map<std::vector<int>, QString> m_SqlUpdateFields;                   // by the fields written
     std::map<std::vector<int>, QString> m_SqlValuesById;                     // ValuesById: the fields read
     std::map<std::vector<int>, QString> m_SqlUpdateById;                     // UpdateById: the fields written

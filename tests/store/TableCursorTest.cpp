@@ -236,6 +236,26 @@ TEST_F(TableCursorTest, KeyRangeIntegersGiveOneFieldOfTheMatchesInKeyOrder)
     EXPECT_THROW(table.KeyRangeIntegers(numbP, {d2, 1}, 0, 9), StoreError);
 }
 
+TEST_F(TableCursorTest, DeleteRangeRemovesTheRangeAndFilterAndNothingElse)
+{
+    const std::vector<qint64> ids = Add({{d1, 1, 10}, {d2, 1, 20}, {d2, 2, 30}, {d2, 1, 40}, {d3, 1, 50}, {d2, 3, 60}});
+    TableCursor table(*store, kMessageTable);
+    table.SetIndexFieldNames("DATE_P;NUMFILE");
+    table.SetRange({d2, 1}, {d2, 2});
+    table.SetFilter("NUMFILE=1");
+    table.SetFiltered(true);
+    ASSERT_TRUE(table.HasRecord());
+    EXPECT_EQ(table.DeleteRange(), 2);
+    EXPECT_FALSE(table.HasRecord());
+
+    TableCursor all(*store, kMessageTable);
+    all.SetIndexFieldNames("ID");
+    EXPECT_EQ(Walk(all), (std::vector<qint64>{ids[0], ids[2], ids[4], ids[5]}));
+    // Without a range the whole table goes.
+    EXPECT_EQ(all.DeleteRange(), 4);
+    EXPECT_TRUE(all.IsEmpty());
+}
+
 TEST_F(TableCursorTest, FindAndNavigationStayInsideTheRange)
 {
     Add({{d1, 0, 1}, {d2, 0, 2}, {d3, 0, 3}});
