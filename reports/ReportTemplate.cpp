@@ -65,11 +65,9 @@ QString TakeRowMarks(const QString& marked, RowSpans& rows)
     return html;
 }
 
-// The names the markers of a checked template read: variables ({{NAME}}, {{NAME:modifier}}), sections and included
-// templates. The check has refused other delimiters, so every marker stands between "{{" and "}}".
-QSet<QString> MarkerNames(const QString& text)
+// Calls visit(open, close) for each "{{…}}" of the text in turn: open is the place of its "{{", close of its "}}".
+template <typename Visit> void ForEachMarker(const QString& text, Visit&& visit)
 {
-    QSet<QString> names;
     qsizetype at = 0;
     while (true) {
         const qsizetype open = text.indexOf(QLatin1String("{{"), at);
@@ -78,13 +76,23 @@ QSet<QString> MarkerNames(const QString& text)
         const qsizetype close = text.indexOf(QLatin1String("}}"), open + 2);
         if (close < 0)
             break;
+        visit(open, close);
+        at = close + 2;
+    }
+}
+
+// The names the markers of a checked template read: variables ({{NAME}}, {{NAME:modifier}}), sections and included
+// templates. The check has refused other delimiters, so every marker stands between "{{" and "}}".
+QSet<QString> MarkerNames(const QString& text)
+{
+    QSet<QString> names;
+    ForEachMarker(text, [&](qsizetype open, qsizetype close) {
         QStringView inner = QStringView(text).mid(open + 2, close - open - 2);
         if (!inner.isEmpty() && QStringView(u"#/>^").contains(inner.front()))
             inner = inner.mid(1);
         const qsizetype modifier = inner.indexOf(u':');
         names.insert((modifier < 0 ? inner : inner.left(modifier)).toString());
-        at = close + 2;
-    }
+    });
     return names;
 }
 
@@ -123,15 +131,9 @@ QString NormaliseMarkerNames(const QString& text)
 {
     QString result;
     result.reserve(text.size());
-    qsizetype at = 0;
-    while (true) {
-        const qsizetype open = text.indexOf(QLatin1String("{{"), at);
-        if (open < 0)
-            break;
-        const qsizetype close = text.indexOf(QLatin1String("}}"), open + 2);
-        if (close < 0)
-            break;
-        result += QStringView(text).mid(at, open + 2 - at);
+    qsizetype copied = 0; // the text before this is in the result
+    ForEachMarker(text, [&](qsizetype open, qsizetype close) {
+        result += QStringView(text).mid(copied, open + 2 - copied);
         QString inner = text.mid(open + 2, close - open - 2);
         // Comments ({{!…}}), pragmas ({{%…}}) and delimiter changes ({{=…=}}) carry no name.
         if (!inner.isEmpty() && !QStringLiteral("!%=").contains(inner.front())) {
@@ -143,9 +145,9 @@ QString NormaliseMarkerNames(const QString& text)
         }
         result += inner;
         result += QLatin1String("}}");
-        at = close + 2;
-    }
-    result += QStringView(text).mid(at);
+        copied = close + 2;
+    });
+    result += QStringView(text).mid(copied);
     return result;
 }
 
