@@ -7,11 +7,11 @@
 #include "store/TableCursor.h"
 
 namespace {
-std::optional<ReportPages> Filled(const QString& templateName, ReportValues values, QString& error)
+std::optional<ReportPages> Filled(const ReportTemplate& page, ReportValues values, QString& error)
 {
     QString html;
     RowSpans rows;
-    if (!ReportTemplate::InWorkingFolder(templateName).Expand(std::move(values), html, error, &rows))
+    if (!page.Expand(std::move(values), html, error, &rows))
         return std::nullopt;
     return ReportPages(std::move(html), std::move(rows));
 }
@@ -20,13 +20,17 @@ std::optional<ReportPages> Filled(const QString& templateName, ReportValues valu
 std::optional<ReportPages>
 RegisterReport(KeyedStore& store, const QList<qint64>& ids, QString& error, const QString& messageTable)
 {
-    return Filled(RegisterTemplateName(), RegisterReportValues(store, ids, messageTable), error);
+    const ReportTemplate page = ReportTemplate::InWorkingFolder(RegisterTemplateName());
+    // A template that cannot be used gets every value, and Expand says what is wrong with it.
+    const std::optional<QSet<QString>> read = page.ReadNames();
+    return Filled(page, RegisterReportValues(store, ids, messageTable, read ? &*read : nullptr), error);
 }
 
 std::optional<ReportPages>
 StatisticsReport(KeyedStore& store, const QList<qint64>& ids, QString& error, const QString& messageTable)
 {
-    return Filled(StatisticsTemplateName(), StatisticsReportValues(store, ids, messageTable), error);
+    return Filled(ReportTemplate::InWorkingFolder(StatisticsTemplateName()),
+                  StatisticsReportValues(store, ids, messageTable), error);
 }
 
 std::optional<QString> MessageFormPage(TForm2& form, QString& error)

@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "common/Text.h"
 #include "store/MessageTables.h"
+#include "store/ReadSnapshot.h"
 #include "store/TableCursor.h"
 
 #include <QLocale>
@@ -142,13 +143,19 @@ QStringList RegisterFieldNames()
     return names;
 }
 
-ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, const QString& messageTable)
+ReportValues RegisterReportValues(KeyedStore& store,
+                                  const QList<qint64>& ids,
+                                  const QString& messageTable,
+                                  const QSet<QString>* read)
 {
+    const auto reads = [read](const QString& name) { return !read || read->contains(name); };
     ReportValues page;
     const Signatures signatures = ReadSignatures();
     const IniFile ini(SettingsFilePath());
     page.Set(QStringLiteral("NAMEBANK"), ini.ReadString(QStringLiteral("Prop"), QStringLiteral("NameKO"), QString()));
 
+    // Three look-ups per message: under one read lock, not one each.
+    const ReadSnapshot snapshot(store);
     TableCursor messages(store, messageTable, true);
     std::array<std::unique_ptr<TableCursor>, 2> sides{std::make_unique<TableCursor>(store, ParticipantTable(0), true),
                                                       std::make_unique<TableCursor>(store, ParticipantTable(3), true)};
@@ -187,7 +194,8 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, c
             column.field = sides[column.source == Source::Payer ? 0 : 1]->Field(column.name);
         if (column.source == Source::Fixed && !column.value.isEmpty())
             page.Set(column.name, column.value);
-        columns.push_back(std::move(column));
+        if (reads(column.name))
+            columns.push_back(std::move(column));
     }
 
     const QString idu0 = QStringLiteral("IDU0");
@@ -240,14 +248,15 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, c
             // The bank's own clients are served by the bank itself: the editor leaves their bank's BIK empty, so
             // the row names the bank as the printed message form does (the reporting branch's when it reports for
             // a branch).
-            if (found[i] && ZeroToEmpty(row.Value(side.bik)).isEmpty() && sides[i]->Field(side.type).AsInteger() != 0
+            if (reads(side.bik) && found[i] && ZeroToEmpty(row.Value(side.bik)).isEmpty()
+                && sides[i]->Field(side.type).AsInteger() != 0
                 && messages.Field(side.client).AsString() != QLatin1String("0")) {
                 const bool ofBranch = !ZeroToEmpty(messages.Field(branch).AsString()).isEmpty();
                 row.Set(side.bik, ofBranch ? messages.Field(branchBik).AsString() : ownBik);
             }
             // The template shows a label only with its value, through the section of the value's name.
             for (const QString& name : {side.account, side.bik}) {
-                if (!ZeroToEmpty(row.Value(name)).isEmpty())
+                if (reads(name) && !ZeroToEmpty(row.Value(name)).isEmpty())
                     row.ShowSection(name);
             }
         }
@@ -260,6 +269,7 @@ ReportValues RegisterReportValues(KeyedStore& store, const QList<qint64>& ids, c
 ReportValues StatisticsReportValues(KeyedStore& store, const QList<qint64>& ids, const QString& messageTable)
 {
     ReportValues page;
+    const ReadSnapshot snapshot(store);
     TableCursor messages(store, messageTable, true);
     QStringList kinds;
     QList<int> counts;

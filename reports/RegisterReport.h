@@ -5,6 +5,7 @@
 #include "store/MessageTables.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class KeyedStore;
@@ -16,10 +17,13 @@ class KeyedStore;
 // "Печать реестра": one row per message with the data set's fields (a field the message table lacks stays empty),
 // the payer's and recipient's name, account and BIK, the settings' boss and worker texts and TotalRecords. The page
 // also reads NAMEBANK, TOTALSUME (the sum of SUME) and the boss and worker texts outside the rows.
-// `messageTable` is the register's message table: the working one, or an open archive's copy.
+// `messageTable` is the register's message table: the working one, or an open archive's copy. With `read`, the rows
+// carry only the names in it (those a template's markers read, in upper case): a register of thousands of messages
+// fills the few its template shows.
 ReportValues RegisterReportValues(KeyedStore& store,
                                   const QList<qint64>& ids,
-                                  const QString& messageTable = QString::fromLatin1(kMessageTable));
+                                  const QString& messageTable = QString::fromLatin1(kMessageTable),
+                                  const QSet<QString>* read = nullptr);
 
 // The register data set's fields, in its order.
 QStringList RegisterFieldNames();

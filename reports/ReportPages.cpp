@@ -1,6 +1,7 @@
 #include "reports/ReportPages.h"
 
 #include "common/Progress.h"
+#include "reports/CopiedRows.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -28,15 +29,22 @@ QFont PageFont()
     return font;
 }
 
-// A document laid out whole at the device's own resolution, so that what the preview shows is what the printer
-// prints.
-std::unique_ptr<QTextDocument> LaidOut(const QString& html, QPagedPaintDevice& device, const QSizeF& body)
+// An empty document that lays out at the device's own resolution, so that what the preview shows is what the
+// printer prints.
+std::unique_ptr<QTextDocument> PageDocument(QPagedPaintDevice& device, const QSizeF& body)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     document->documentLayout()->setPaintDevice(&device);
     document->setDefaultFont(PageFont());
     document->setPageSize(body);
+    return document;
+}
+
+// A document laid out whole.
+std::unique_ptr<QTextDocument> LaidOut(const QString& html, QPagedPaintDevice& device, const QSizeF& body)
+{
+    auto document = PageDocument(device, body);
     // Inserted into the empty document the page is laid out once. setHtml would fill it as a new document, which the
     // layout takes in steps: the first step lays the whole table out, and counting the pages then starts over from
     // the top and lays it out a second time.
@@ -60,12 +68,18 @@ public:
         static const QRegularExpression tableTag(QStringLiteral(R"(<(/?)table\b)"),
                                                  QRegularExpression::CaseInsensitiveOption);
         QList<qsizetype> open;
+        int topLevel = 0; // tables opened at the page's top level, the rows' own among them
+        int opened = 0;   // and at any level
         for (auto it = tableTag.globalMatch(head); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            if (match.capturedView(1).isEmpty())
+            if (match.capturedView(1).isEmpty()) {
+                if (open.isEmpty())
+                    ++topLevel;
+                ++opened;
                 open.append(match.capturedStart());
-            else if (!open.isEmpty())
+            } else if (!open.isEmpty()) {
                 open.removeLast();
+            }
         }
         if (open.size() != 1)
             return std::nullopt;
@@ -82,6 +96,8 @@ public:
         result.m_Rows = rows;
         result.m_StylesEnd = body.hasMatch() && body.capturedEnd() <= open.front() ? body.capturedEnd() : 0;
         result.m_TableStart = open.front();
+        result.m_TablesBefore = topLevel - 1;
+        result.m_AllTablesBefore = opened - 1;
         return result;
     }
 
@@ -89,32 +105,118 @@ public:
 
     // The page of the rows [first, last): with the report's heading when it begins with the first row, with the
     // rest of the report when it ends with the last.
-    QString Html(int first, int last) const
+    QString Html(int first, int last) const { return Page(first, Rows(first, last), last); }
+    // That page with the row `first` alone.
+    QString FirstRowOf(int first, int last) const { return Page(first, Row(first), last); }
+    QStringView Row(int row) const { return Rows(row, row + 1); }
+    // What a slice that does not begin with the first row begins with: the page's styles, the table's opening and
+    // the rows of its heading.
+    QString LaterHead() const
     {
-        const QStringView html(m_Html);
-        QString result;
-        if (first == 0) {
-            result += html.left(m_Rows.starts.front());
-        } else {
-            result += html.left(m_StylesEnd);
-            result += html.mid(m_TableStart, m_Rows.starts.front() - m_TableStart);
+        QString head;
+        AppendHead(head, 1);
+        return head;
+    }
+    static QString Close() { return QStringLiteral("</table></body></html>"); }
+    // The rows' table in a document of a slice.
+    QTextTable* TableOf(QTextDocument& document, int first) const
+    {
+        int before = first == 0 ? m_TablesBefore : 0;
+        for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+            if (auto* table = qobject_cast<QTextTable*>(frame); table && before-- == 0)
+                return table;
         }
-        const qsizetype from = m_Rows.starts[first];
-        const qsizetype to = last < Count() ? m_Rows.starts[last] : m_Rows.end;
-        result += html.mid(from, to - from);
-        if (last < Count())
-            result += QLatin1String("</table></body></html>");
-        else
-            result += html.mid(m_Rows.end);
-        return result;
+        return nullptr;
+    }
+    // The same while the document is being filled, before its frames are put in order: the tables are made in the
+    // order they open.
+    QTextTable* TableWhileFilling(QTextDocument& document, int first) const
+    {
+        int before = first == 0 ? m_AllTablesBefore : 0;
+        const qsizetype objects = document.allFormats().size();
+        for (int index = 0; index < objects; ++index) {
+            if (auto* table = qobject_cast<QTextTable*>(document.object(index)); table && before-- == 0)
+                return table;
+        }
+        return nullptr;
     }
 
 private:
+    void AppendHead(QString& page, int first) const
+    {
+        const QStringView html(m_Html);
+        if (first == 0) {
+            page += html.left(m_Rows.starts.front());
+        } else {
+            page += html.left(m_StylesEnd);
+            page += html.mid(m_TableStart, m_Rows.starts.front() - m_TableStart);
+        }
+    }
+    QString Page(int first, QStringView rows, int last) const
+    {
+        QString page;
+        AppendHead(page, first);
+        page += rows;
+        if (last < Count())
+            page += Close();
+        else
+            page += QStringView(m_Html).mid(m_Rows.end);
+        return page;
+    }
+    QStringView Rows(int first, int last) const
+    {
+        const qsizetype from = m_Rows.starts[first];
+        const qsizetype to = last < Count() ? m_Rows.starts[last] : m_Rows.end;
+        return QStringView(m_Html).mid(from, to - from);
+    }
+
     QString m_Html;
     RowSpans m_Rows;
     qsizetype m_StylesEnd = 0;
     qsizetype m_TableStart = 0;
+    int m_TablesBefore = 0;
+    int m_AllTablesBefore = 0;
 };
+
+// The rows of a long table and the copies made of them, shared by the slices that lay them out.
+struct SliceSource
+{
+    explicit SliceSource(TableRows tableRows)
+        : rows(std::move(tableRows)), copies(rows.LaterHead(), TableRows::Close(), PageFont())
+    {
+    }
+    TableRows rows;
+    CopiedRows copies;
+};
+
+// The slice of rows [first, last) laid out: its rows after the first copied when they can be, else read whole.
+std::unique_ptr<QTextDocument>
+LaidOutSlice(SliceSource& source, int first, int last, QPagedPaintDevice& device, const QSizeF& body)
+{
+    bool copy = last - first > 1;
+    for (int row = first; copy && row < last; ++row)
+        copy = source.copies.CanCopy(source.rows.Row(row));
+    if (!copy)
+        return LaidOut(source.rows.Html(first, last), device, body);
+    auto document = PageDocument(device, body);
+    // One edit: the document is laid out once, when its rows are all in.
+    QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
+    cursor.insertHtml(source.rows.FirstRowOf(first, last));
+    QTextTable* table = source.rows.TableWhileFilling(*document, first);
+    if (table && table->rows() > source.copies.RowsBefore()) {
+        std::vector<QStringView> rows;
+        rows.reserve(static_cast<size_t>(last - first - 1));
+        for (int row = first + 1; row < last; ++row)
+            rows.push_back(source.rows.Row(row));
+        source.copies.Insert(*table, source.copies.RowsBefore() + 1, rows);
+    }
+    cursor.endEditBlock();
+    if (!table || table->rows() <= source.copies.RowsBefore() + 1 || table != source.rows.TableOf(*document, first))
+        return LaidOut(source.rows.Html(first, last), device, body);
+    document->pageCount();
+    return document;
+}
 
 // Where the rows of a slice lie: for each, the top of its content and the bottom of its tallest cell's content.
 class RowPlaces
@@ -176,10 +278,18 @@ private:
 // (document coordinates) when a row carried over to the next slice began on it.
 struct Slice
 {
-    QString html;
+    QString html;                        // a document laid out whole
+    std::shared_ptr<SliceSource> source; // or the rows [first, last) of a long table
+    int first = 0;
+    int last = 0;
     int pages = 0;
     qreal cutAt = -1;
     std::unique_ptr<QTextDocument> document; // kept from counting the pages to painting them, or laid out again
+
+    std::unique_ptr<QTextDocument> LayOut(QPagedPaintDevice& device, const QSizeF& body) const
+    {
+        return source ? LaidOutSlice(*source, first, last, device, body) : LaidOut(html, device, body);
+    }
 };
 
 // Where the rows of a non-last slice stop: the first row that reaches onto its last page goes over to the next
@@ -227,16 +337,20 @@ std::vector<Slice> Slices(const QString& html,
                           const std::function<bool(int)>& step = {})
 {
     std::vector<Slice> slices;
-    const std::optional<TableRows> rows = TableRows::Of(html, spans);
-    if (rows && rows->Count() > rowsPerSlice) {
+    std::optional<TableRows> tableRows = TableRows::Of(html, spans);
+    if (tableRows && tableRows->Count() > rowsPerSlice) {
+        const auto source = std::make_shared<SliceSource>(std::move(*tableRows));
+        const TableRows* rows = &source->rows;
         int kept = 0;
         int first = 0;
         int size = rowsPerSlice;
         while (first < rows->Count()) {
             const int last = std::min(rows->Count(), first + size);
             Slice slice;
-            slice.html = rows->Html(first, last);
-            slice.document = LaidOut(slice.html, device, body);
+            slice.source = source;
+            slice.first = first;
+            slice.last = last;
+            slice.document = slice.LayOut(device, body);
             if (last == rows->Count()) {
                 slice.pages = slice.document->pageCount();
                 slices.push_back(std::move(slice));
@@ -370,7 +484,7 @@ bool ReportPages::Paint(QPagedPaintDevice& device) const
         int number = 0;
         for (Slice& slice : slices) {
             const std::unique_ptr<QTextDocument> document =
-                slice.document ? std::move(slice.document) : LaidOut(slice.html, device, body);
+                slice.document ? std::move(slice.document) : slice.LayOut(device, body);
             for (int page = 0; page < slice.pages; ++page) {
                 if (!first && !device.newPage()) {
                     painter.end();

@@ -151,7 +151,7 @@ QString NormaliseMarkerNames(const QString& text)
     return result;
 }
 
-bool ReportTemplate::Expand(ReportValues values, QString& html, QString& error, RowSpans* rows) const
+bool ReportTemplate::Read(QString& normalised, QString& error) const
 {
     const QString name = QDir::toNativeSeparators(m_Path);
     QFile file(m_Path);
@@ -169,7 +169,7 @@ bool ReportTemplate::Expand(ReportValues values, QString& html, QString& error, 
         error = QStringLiteral("Шаблон отчета %1 поврежден: текст не в кодировке UTF-8.").arg(name);
         return false;
     }
-    QString normalised = NormaliseMarkerNames(text);
+    normalised = NormaliseMarkerNames(text);
     if (const auto fault = FindTemplateMarkerFault(normalised, kRowSection)) {
         error = QStringLiteral("Шаблон отчета %1, строка %2: %3 Печать невозможна.")
                     .arg(name)
@@ -177,6 +177,24 @@ bool ReportTemplate::Expand(ReportValues values, QString& html, QString& error, 
                     .arg(fault->text);
         return false;
     }
+    return true;
+}
+
+std::optional<QSet<QString>> ReportTemplate::ReadNames() const
+{
+    QString normalised;
+    QString error;
+    if (!Read(normalised, error))
+        return std::nullopt;
+    return MarkerNames(normalised);
+}
+
+bool ReportTemplate::Expand(ReportValues values, QString& html, QString& error, RowSpans* rows) const
+{
+    QString normalised;
+    if (!Read(normalised, error))
+        return false;
+    const QString name = QDir::toNativeSeparators(m_Path);
     if (rows) {
         normalised.replace(QLatin1String("{{#ROWS}}"), QLatin1String("{{#ROWS}}") + kRowMark);
         normalised.replace(QLatin1String("{{/ROWS}}"), QLatin1String("{{/ROWS}}") + kRowsEndMark);

@@ -3,7 +3,9 @@
 #include "reports/ReportValues.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <optional>
 
 // Where the rows of the section "ROWS" (the register's messages, the statistics' kinds of operation) lie in a filled
 // page: the offset of each row and the offset just past the last one. Empty when the template has no such section,
@@ -35,10 +37,17 @@ public:
     // of rows is not held twice.
     bool Expand(ReportValues values, QString& html, QString& error, RowSpans* rows = nullptr) const;
 
+    // The names its markers read (variables, sections, included templates) in upper case; nothing when the file
+    // cannot be used, which Expand then says.
+    std::optional<QSet<QString>> ReadNames() const;
+
     // The caption of the message of a template that cannot be used.
     static QString ErrorCaption();
 
 private:
+    // The text with its marker names in upper case, once it is found a template the library can be given.
+    bool Read(QString& normalised, QString& error) const;
+
     QString m_Path;
 };
 

@@ -9,6 +9,7 @@
 #include "reports/PrintedReports.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
+#include "store/ReadSnapshot.h"
 #include "store/TableCursor.h"
 #include "tools/DbfDump.h"
 #include "tools/WorkingFolder.h"
@@ -78,19 +79,23 @@ int PrintCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
         LoadSettings(settings);
         auto store = KeyedStore::Open(DatabaseFile(DatabaseFolderSetting(IniFile(SettingsFilePath()))));
         TableCursor messages(*store, QString::fromLatin1(kMessageTable));
-        for (const qint64 id : options.ids) {
-            if (!messages.GotoBookmark(id)) {
-                err << "No message with ID " << id << '\n';
-                return 2;
-            }
-        }
         QString error;
         std::optional<ReportPages> pages;
-        if (options.report == QLatin1String("reestr")) {
-            pages = RegisterReport(*store, options.ids, error);
-        } else if (options.report == QLatin1String("stat")) {
-            pages = StatisticsReport(*store, options.ids, error);
-        } else {
+        {
+            // The messages checked are the messages printed: one state of the database for both.
+            const ReadSnapshot snapshot(*store);
+            for (const qint64 id : options.ids) {
+                if (!messages.GotoBookmark(id)) {
+                    err << "No message with ID " << id << '\n';
+                    return 2;
+                }
+            }
+            if (options.report == QLatin1String("reestr"))
+                pages = RegisterReport(*store, options.ids, error);
+            else if (options.report == QLatin1String("stat"))
+                pages = StatisticsReport(*store, options.ids, error);
+        }
+        if (options.report == QLatin1String("message")) {
             // The form names the documents by their kinds and the bank of a branch by the directory.
             LoadDocumentCodeLists();
             if (const auto failure = LoadBankDirectoryQuietly())

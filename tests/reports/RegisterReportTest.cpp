@@ -152,6 +152,18 @@ TEST_F(RegisterReportTest, BankOfAClientShowsItsBikAndNoLabelStandsWithoutAValue
         const qsizetype start = html.indexOf(QStringLiteral("<br>"), at) + 4;
         EXPECT_EQ(html.mid(start, html.indexOf(QStringLiteral("</td>"), start) - start), QString::fromUtf8(c.expected));
     }
+
+    // Rows that carry only the names the template reads fill the same page, its labels shown as before.
+    const ReportTemplate page = ReportTemplate::InWorkingFolder(RegisterTemplateName());
+    const std::optional<QSet<QString>> read = page.ReadNames();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->contains(QStringLiteral("BIK_B0"))) << "names are read in upper case";
+    const ReportValues values = RegisterReportValues(*store, ids, QString::fromLatin1(kMessageTable), &*read);
+    ASSERT_FALSE(values.Section(QStringLiteral("ROWS")).empty());
+    EXPECT_FALSE(values.Section(QStringLiteral("ROWS")).front().Has(QStringLiteral("RESRV_P")));
+    QString filtered;
+    ASSERT_TRUE(page.Expand(values, filtered, error)) << error.toStdString();
+    EXPECT_EQ(filtered, html);
 }
 
 TEST_F(RegisterReportTest, StatisticsCountEachKindOnceInOrderOfAppearance)
