@@ -65,7 +65,6 @@ private:
         double real = 0;
         QDate date;
     };
-    [[noreturn]] void Misfit(int field, const QVariant& value) const;
     // A value of a type the field does not keep, converted by a cursor's rules.
     void SetConverted(int field, const QVariant& value);
     // The bytes the field's text takes at most in UTF-8.
