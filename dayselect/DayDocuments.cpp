@@ -4,7 +4,6 @@
 #include "common/Dialogs.h"
 #include "common/ProgressPhase.h"
 #include "dayselect/DayTables.h"
-#include "dayselect/PurposeKeys.h"
 #include "store/KeyedStore.h"
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
@@ -43,30 +42,6 @@ bool FieldInTable(const TableDef& table, const QString& field)
             return true;
     }
     return false;
-}
-
-void StorePurposeKeys(TableCursor& opers, TableCursor& keywords)
-{
-    const PurposeKeys keys = ExtractNumbersAndDates(opers.Field(QStringLiteral("PRIM_1")).AsString()
-                                                    + opers.Field(QStringLiteral("PRIM_2")).AsString());
-    const qint64 id = opers.Field(QStringLiteral("ID")).AsInteger();
-    if (keywords.FindKey({id}))
-        keywords.Edit();
-    else
-        keywords.Append();
-    keywords.Field(QStringLiteral("DateOper")).SetAsDate(opers.Field(QStringLiteral("DATA")).AsDate());
-    keywords.Field(QStringLiteral("IDDOC")).SetAsInteger(id);
-    for (const char* name : {"TU0", "TU3"})
-        keywords.Field(QLatin1String(name)).SetAsInteger(opers.Field(QLatin1String(name)).AsInteger());
-    for (const char* name : {"ND0", "BIK_B0", "ND3", "BIK_B3"})
-        keywords.Field(QLatin1String(name)).SetAsString(opers.Field(QLatin1String(name)).AsString());
-    keywords.Field(QStringLiteral("Debet")).SetAsString(opers.Field(QStringLiteral("ACC_B0")).AsString());
-    keywords.Field(QStringLiteral("Credit")).SetAsString(opers.Field(QStringLiteral("ACC_B3")).AsString());
-    keywords.Field(QStringLiteral("Number")).SetAsString(keys.number);
-    keywords.Field(QStringLiteral("Number2")).SetAsString(keys.number2);
-    keywords.Field(QStringLiteral("Date")).SetAsDate(keys.date);
-    keywords.Field(QStringLiteral("Date2")).SetAsDate(keys.date2);
-    keywords.Post();
 }
 
 QList<LoadedDay> LoadedDays(KeyedStore& store)
@@ -112,6 +87,14 @@ bool HasDayDocuments(KeyedStore& store, const QDate& day)
     TableCursor opers(store, QString::fromLatin1(kOpersTable), true);
     opers.SetIndexFieldNames(QStringLiteral("DATA"));
     return opers.FindKey({day});
+}
+
+qint64 DayDocumentCount(KeyedStore& store, const QDate& day)
+{
+    TableCursor opers(store, QString::fromLatin1(kOpersTable), true);
+    opers.SetIndexFieldNames(QStringLiteral("DATA"));
+    opers.SetRange({day}, {day});
+    return opers.RecordCount();
 }
 
 void ClearDayDocuments(KeyedStore& store, const QDate& day, Progress& progress)

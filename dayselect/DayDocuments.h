@@ -6,7 +6,6 @@
 
 class KeyedStore;
 class Progress;
-class TableCursor;
 struct TableDef;
 
 // The documents of the loaded days and what hangs on them: the purpose keys of each document, the day list, and
@@ -14,10 +13,6 @@ struct TableDef;
 
 // Whether the table has a field of exactly this name (letter case counts).
 bool FieldInTable(const TableDef& table, const QString& field);
-
-// Writes the purpose keys of the document `opers` stands on into `keywords` (a cursor on "keywords_dbt"), finding
-// the document's record by IDDOC or adding one.
-void StorePurposeKeys(TableCursor& opers, TableCursor& keywords);
 
 // A loaded day as the list shows it.
 struct LoadedDay
@@ -35,6 +30,8 @@ void AddLoadedDay(KeyedStore& store, const QDate& day);
 void SetDayCountDocs(KeyedStore& store, const QDate& day, qint64 count);
 // Whether "opers_dbt" holds a document of the day.
 bool HasDayDocuments(KeyedStore& store, const QDate& day);
+// How many documents of the day "opers_dbt" holds.
+qint64 DayDocumentCount(KeyedStore& store, const QDate& day);
 
 // Deletes the day's documents with their keys, from the last one back, and sets the day's count of documents to
 // 0; a key record that cannot be found or deleted does not keep its document. Phase "Чистим:".

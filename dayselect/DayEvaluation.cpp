@@ -184,6 +184,14 @@ void DayProcessor::UseTerrorList(std::shared_ptr<const TerrorList> list)
 
 DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Progress& progress)
 {
+    if (m_Rules.empty()) {
+        // No rule marks anything: the day's documents are counted, not read.
+        ProgressPhase phase(progress, QStringLiteral("Обрабатываем:"), count);
+        m_Totals = {};
+        m_Totals.documents = DayDocumentCount(m_Store, day);
+        phase.Advance(m_Totals.documents);
+        return m_Totals;
+    }
     ProgressPhase phase(progress, QStringLiteral("Обрабатываем:"), count);
     m_Cursors = std::make_unique<Cursors>(m_Store);
     m_Lookups = std::make_unique<Lookups>();

@@ -7,22 +7,25 @@
 #include "common/Settings.h"
 #include "dayselect/DayDocuments.h"
 #include "dayselect/DayTables.h"
+#include "dayselect/PurposeKeys.h"
 #include "directories/DirectoryLoading.h"
 #include "exchange/ImportRun.h"
 #include "exchange/dbf/DbfFile.h"
 #include "store/KeyedStore.h"
+#include "store/PageCacheScope.h"
+#include "store/RecordAppender.h"
 #include "store/StoreError.h"
-#include "store/TableCursor.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace {
-// Documents committed together: few enough that a crash loses little, many enough that the journal is not the
-// cost of the load.
-constexpr int kBatch = 1000;
+// The page cache of a load, in megabytes: a batch's documents with the index pages their keys land on, so that
+// nothing is read back from the file or written out before the commit.
+constexpr int kCacheMegabytes = 32;
 
 const QString kLastProp = QStringLiteral("LastProp");
 const QString kAbsDir = QStringLiteral("ABSDir");
@@ -39,6 +42,54 @@ struct Copied
 {
     int fileField;
     int opersField;
+};
+
+// What a document's key record is made of: the numbers and dates its purpose names, and the parties' codes and
+// accounts copied from the document. The fields are found by name once per load.
+struct KeyCopy
+{
+    KeyCopy(const TableDef& opers, const TableDef& keywords)
+    {
+        auto from = [&opers](const char* name) { return opers.FieldIndex(QLatin1String(name)); };
+        auto to = [&keywords](const char* name) { return keywords.FieldIndex(QLatin1String(name)); };
+        prim1 = from("PRIM_1");
+        prim2 = from("PRIM_2");
+        data = from("DATA");
+        document = to("IDDOC");
+        dateOper = to("DateOper");
+        number = to("Number");
+        number2 = to("Number2");
+        date = to("Date");
+        date2 = to("Date2");
+        integers = {{{from("TU0"), to("TU0")}, {from("TU3"), to("TU3")}}};
+        texts = {{{from("ND0"), to("ND0")},
+                  {from("BIK_B0"), to("BIK_B0")},
+                  {from("ND3"), to("ND3")},
+                  {from("BIK_B3"), to("BIK_B3")},
+                  {from("ACC_B0"), to("Debet")},
+                  {from("ACC_B3"), to("Credit")}}};
+    }
+
+    // The key record of the document held in `opers`, all but the document's number.
+    void Fill(const RecordAppender& opers, RecordAppender& keys) const
+    {
+        const PurposeKeys found = ExtractNumbersAndDates(opers.Text(prim1) + opers.Text(prim2));
+        keys.Clear();
+        keys.SetDate(dateOper, opers.Date(data));
+        for (const auto& [source, target] : integers)
+            keys.SetInteger(target, opers.Integer(source));
+        for (const auto& [source, target] : texts)
+            keys.SetText(target, opers.Text(source));
+        keys.SetText(number, found.number);
+        keys.SetText(number2, found.number2);
+        keys.SetDate(date, found.date);
+        keys.SetDate(date2, found.date2);
+    }
+
+    int prim1, prim2, data;
+    int document, dateOper, number, number2, date, date2;
+    std::array<std::pair<int, int>, 2> integers;
+    std::array<std::pair<int, int>, 6> texts;
 };
 } // namespace
 
@@ -92,8 +143,9 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     }
     auto absIdOf = [&] { return absIdField >= 0 ? file->AsString(absIdField) : QString(); };
 
-    // Counting the live records walks the file: before the walk of the load, not in it.
-    const qint64 total = file->RecordCount();
+    // The bar's length is the records the header counts, deleted ones among them: counting the live ones would read
+    // the whole file once more before the load reads it.
+    const qint64 total = file->StoredRecordCount();
     file->First();
     if (file->Eof()) {
         // A file without records names no day; there is nothing to list.
@@ -127,59 +179,82 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     }
     AddLoadedDay(m_Store, day);
 
-    TableCursor opers(m_Store, QString::fromLatin1(kOpersTable));
-    TableCursor known(m_Store, QString::fromLatin1(kOpersTable), true);
-    known.SetIndexFieldNames(QStringLiteral("ABSID"));
-    TableCursor keywords(m_Store, QString::fromLatin1(kKeywordsTable));
-    keywords.SetIndexFieldNames(QStringLiteral("IDDOC"));
+    const PageCacheScope cache(m_Store, kCacheMegabytes);
+    RecordAppender documents(m_Store, QString::fromLatin1(kOpersTable));
+    RecordAppender keys(m_Store, QString::fromLatin1(kKeywordsTable));
+    const KeyCopy keyCopy(documents.Def(), keys.Def());
+    const int absIdColumn = documents.Def().FieldIndex(QStringLiteral("ABSID"));
 
     // The document's own number is the store's, never the file's.
     std::vector<Copied> copied;
     for (int i = 0; i < file->FieldCount(); ++i) {
         const QString name = file->FieldName(i);
-        if (name != QLatin1String("ID") && name != QLatin1String("ABSID") && FieldInTable(opers.Def(), name))
-            copied.push_back({i, opers.Def().FieldIndex(name)});
+        if (name != QLatin1String("ID") && name != QLatin1String("ABSID") && FieldInTable(documents.Def(), name))
+            copied.push_back({i, documents.Def().FieldIndex(name)});
     }
 
     ProgressPhase phase(progress, QStringLiteral("Загружаем:"), total);
-    auto batch = std::make_unique<KeyedStore::Transaction>(m_Store);
+    std::unique_ptr<KeyedStore::Transaction> batch;
+    // The key records of the batch's documents are new unless one left behind by a deleted document names the same
+    // number: new documents' numbers only grow, so only a number up to the largest named before can be taken.
+    qint64 keyedUpTo = 0;
+    auto beginBatch = [&] {
+        batch = std::make_unique<KeyedStore::Transaction>(m_Store);
+        keyedUpTo = keys.Largest(keyCopy.document);
+    };
+    beginBatch();
     int inBatch = 0;
     QString failure;
     try {
         for (; !file->Eof(); file->Next()) {
             const QString absId = absIdOf();
-            const bool identified = HasIdentifier(absId);
-            if (!identified || !known.FindKey({absId})) {
-                KeyedStore::Transaction document(m_Store);
-                opers.Append();
+            documents.Clear();
+            documents.SetText(absIdColumn, absId.trimmed() == QLatin1String("0") ? QString() : absId);
+            if (!HasIdentifier(absId) || !documents.Holds(absIdColumn)) {
+                // The whole document is converted before anything is written, so that a value its field does not
+                // take leaves the document out and the file kept.
                 bool copiedWhole = true;
                 try {
-                    // A new document starts empty, and a blank field reads as the empty value: most of the
-                    // exchange record's fields are blank in a payment, and converting them is most of the copy.
                     for (const Copied& field : copied) {
-                        if (!file->IsBlank(field.fileField))
-                            opers.Field(field.opersField).SetAsVariant(file->Value(field.fileField));
+                        const QVariant value = file->Value(field.fileField);
+                        // A blank field keeps the document's empty value: most of the exchange record's fields are
+                        // blank in a payment, and converting them is most of the copy.
+                        if (value.isValid()
+                            && !(value.typeId() == QMetaType::QString
+                                 && static_cast<const QString*>(value.constData())->isEmpty()))
+                            documents.SetVariant(field.opersField, value);
                     }
                 } catch (const StoreError&) {
-                    // A value its field does not take: the document is left out and the file kept.
-                    opers.Cancel();
                     copiedWhole = false;
                     result.copyFailed = true;
                 }
                 if (copiedWhole) {
-                    opers.Field(QStringLiteral("ABSID"))
-                        .SetAsString(absId.trimmed() == QLatin1String("0") ? QString() : absId);
-                    opers.Post();
-                    StorePurposeKeys(opers, keywords);
-                    document.Commit();
+                    keyCopy.Fill(documents, keys);
+                    const qint64 id = documents.Insert();
+                    try {
+                        keys.SetInteger(keyCopy.document, id);
+                        if (id > keyedUpTo)
+                            keys.Insert();
+                        else
+                            keys.InsertOrReplace(keyCopy.document);
+                    } catch (const StoreError&) {
+                        // A document is kept with its keys or not at all; when it cannot be taken out again, its
+                        // batch goes with it.
+                        try {
+                            documents.Undo(id);
+                        } catch (const StoreError&) {
+                            batch.reset();
+                        }
+                        throw;
+                    }
                     ++result.added;
                 }
             }
             ++result.read;
             phase.Step();
-            if (++inBatch == kBatch) {
+            if (++inBatch >= batchSize) {
                 batch->Commit();
-                batch = std::make_unique<KeyedStore::Transaction>(m_Store);
+                beginBatch();
                 inBatch = 0;
             }
         }
@@ -188,15 +263,18 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     } catch (const DbfError& error) {
         failure = error.Message();
     }
-    // The documents committed so far stay whole; the one in progress was rolled back with its own transaction. After
-    // a full disk SQLite has rolled back the whole batch, and the commit says so with the disk's own error.
+    // The documents committed so far stay whole; the one in progress was taken out again. After a full disk SQLite
+    // has rolled back the whole batch, and the commit says so with the disk's own error.
     try {
-        batch->Commit();
+        if (batch)
+            batch->Commit();
     } catch (const StoreError& error) {
         if (failure.isEmpty())
             failure = error.Message();
     }
     batch.reset();
+    if (failure.isEmpty())
+        phase.Advance(total - result.read); // the deleted records passed over
     try {
         file->Close();
     } catch (const DbfError&) {

@@ -35,6 +35,11 @@ public:
 
     explicit DayLoad(KeyedStore& store);
 
+    // Documents committed together: a crash or a full disk loses at most the batch in progress, which a rerun loads
+    // again; each commit writes the index pages the batch's keys changed, wherever they lie, so few large batches
+    // write far less than many small ones.
+    int batchSize = 10000;
+
     // Processes the loaded day by the rules (its documents read from the file as the bar's length), once the
     // documents are in and before the closing message. Not called when the load stopped on an error.
     std::function<void(const QDate& day, qint64 count)> processDay;

@@ -372,6 +372,9 @@ QString DbfFile::AsString(int field) const
     const char* data = Record() + f.offset;
     if (f.type == 'C') {
         int length = f.length;
+        // Most of a record is blank: eight blanks at a time first.
+        while (length >= 8 && std::memcmp(data + length - 8, "        ", 8) == 0)
+            length -= 8;
         while (length > 0 && IsBlankByte(data[length - 1]))
             --length;
         return m_Codec.Decode(data, length);

@@ -52,12 +52,20 @@ protected:
         return count.ColumnInt(0);
     }
 
+    // A load with the batches the test asks for.
+    DayLoad Loader()
+    {
+        DayLoad load(*store);
+        if (batchSize > 0)
+            load.batchSize = batchSize;
+        return load;
+    }
+
     // Writes the file anew (a load deletes it) and loads it.
     DayLoad::Result Load(const std::vector<DayDocument>& documents, const QString& name = QStringLiteral("day.dbf"))
     {
         WriteDayFile(work.File(name), documents);
-        DayLoad load(*store);
-        return load.LoadFile(work.File(name), progress);
+        return Loader().LoadFile(work.File(name), progress);
     }
 
     void Mark(const QDate& forDate, qint64 documentId)
@@ -72,6 +80,7 @@ protected:
     TempWorkDir work;
     std::unique_ptr<KeyedStore> store;
     RecordedProgress progress;
+    int batchSize = 0; // the load's own when 0
 };
 
 TEST_F(DayLoadTest, StoresDocumentsWithTheirKeysAndSkipsKnownOnesOnTheSecondLoad)
@@ -151,6 +160,67 @@ TEST_F(DayLoadTest, StoresDocumentsWithTheirKeysAndSkipsKnownOnesOnTheSecondLoad
     ASSERT_EQ(days.size(), 1);
     EXPECT_EQ(days[0].date, kDay);
     EXPECT_EQ(days[0].countDocs, 4);
+}
+
+// A key record left behind by a document deleted without it names the number the next document is given: the new
+// document's keys take its place instead of standing beside it.
+TEST_F(DayLoadTest, KeysLeftByADeletedDocumentAreReplacedByThoseOfTheDocumentTakingItsNumber)
+{
+    {
+        ScriptedDialogs dialogs;
+        dialogs.ExpectMessage("Загружено 1 новых операций.");
+        Load({{kDay, "A-1", "счет 5 от 01.02.2026"}});
+    }
+    store->Exec("DELETE FROM opers_dbt");
+    batchSize = 2;
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Загружено 3 новых операций.");
+    Load({{kDay, "B-1", "счет 7 от 03.02.2026"}, {kDay, "B-2", "счет 8"}, {kDay, "B-3", "счет 9"}});
+    EXPECT_EQ(Count(kKeywordsTable), 3);
+    const struct
+    {
+        const char* absId;
+        const char* number;
+    } cases[] = {{"B-1", "7"}, {"B-2", "8"}, {"B-3", "9"}};
+    TableCursor opers(*store, kOpersTable);
+    opers.SetIndexFieldNames("ABSID");
+    TableCursor keywords(*store, kKeywordsTable);
+    keywords.SetIndexFieldNames("IDDOC");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.absId);
+        ASSERT_TRUE(opers.FindKey({QString::fromUtf8(c.absId)}));
+        keywords.SetRange({opers.Bookmark()}, {opers.Bookmark()});
+        EXPECT_EQ(keywords.RecordCount(), 1);
+        EXPECT_EQ(keywords.Field("Number").AsString(), c.number);
+    }
+    EXPECT_EQ(Count(kKeywordsTable, "IDDOC = 1 AND Date = '2026-02-03'"), 1);
+}
+
+// Records the accounting system marked deleted are not loaded; the bar, as long as the records the file holds,
+// still runs to its end.
+TEST_F(DayLoadTest, DeletedRecordsAreLeftOutAndTheBarEndsAtItsLength)
+{
+    const QString path = work.File("day.dbf");
+    WriteDayFile(path, {{kDay, "A-1", "счет 1"}, {kDay, "A-2", "счет 2"}, {kDay, "A-3", "счет 3"}});
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray header = file.read(12);
+        const int headerSize = static_cast<unsigned char>(header[8]) | static_cast<unsigned char>(header[9]) << 8;
+        const int recordSize = static_cast<unsigned char>(header[10]) | static_cast<unsigned char>(header[11]) << 8;
+        ASSERT_TRUE(file.seek(headerSize + recordSize));
+        ASSERT_EQ(file.write("*", 1), 1);
+    }
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Загружено 2 новых операций.");
+    const DayLoad::Result result = Loader().LoadFile(path, progress);
+    EXPECT_EQ(result.read, 2);
+    EXPECT_EQ(Count(kOpersTable, "ABSID = 'A-2'"), 0);
+    EXPECT_EQ(Count(kKeywordsTable), 2);
+    EXPECT_EQ(LoadedDays(*store).front().countDocs, 2);
+    ASSERT_EQ(progress.phases.size(), 1);
+    EXPECT_EQ(progress.phases[0].total, 3);
+    EXPECT_EQ(progress.phases[0].last, 3);
 }
 
 TEST_F(DayLoadTest, FileWithoutIdentifiersForALoadedDayAsks)
@@ -341,6 +411,7 @@ TEST_F(DayLoadTest, ClearingADayRemovesItsDocumentsKeysAndMarksAndKeepsItListed)
 // SQLite rolls the whole batch back on a full disk; the load reported the savepoint it could no longer release.
 TEST_F(DayLoadTest, AFailureThatRollsTheBatchBackIsReportedWithItsOwnWords)
 {
+    batchSize = 1000;
     store->Exec("CREATE TRIGGER full BEFORE INSERT ON keywords_dbt WHEN NEW.Number = '1500' "
                 "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
     std::vector<DayDocument> documents;
@@ -358,7 +429,7 @@ TEST_F(DayLoadTest, AFailureThatRollsTheBatchBackIsReportedWithItsOwnWords)
     store->Exec("DROP TRIGGER full");
     ScriptedDialogs dialogs;
     dialogs.ExpectMessage("Загружено 1500 новых операций.");
-    EXPECT_EQ(DayLoad(*store).LoadFile(work.File("day.dbf"), progress).state, DayLoad::State::Loaded);
+    EXPECT_EQ(Loader().LoadFile(work.File("day.dbf"), progress).state, DayLoad::State::Loaded);
     EXPECT_EQ(Count(kOpersTable), 2500);
     EXPECT_TRUE(LoadedDays(*store).front().complete);
     EXPECT_EQ(LoadedDays(*store).front().countDocs, 2500);
@@ -368,6 +439,7 @@ TEST_F(DayLoadTest, AFailureThatRollsTheBatchBackIsReportedWithItsOwnWords)
 // savepoint it could no longer release instead of the disk, leaving the day listed as whole with no count.
 TEST_F(DayLoadTest, AFullDiskIsReportedAsSuchTheDayShowsIncompleteAndTheRerunMakesItWhole)
 {
+    batchSize = 1000;
     std::vector<DayDocument> documents;
     for (int i = 1; i <= 6000; ++i)
         documents.push_back(
@@ -383,7 +455,7 @@ TEST_F(DayLoadTest, AFullDiskIsReportedAsSuchTheDayShowsIncompleteAndTheRerunMak
             // Room for a batch or two of the day's documents, not for all.
             const FileSizeLimit full(before + 2 * 1024 * 1024);
             ASSERT_TRUE(full.Lowered());
-            result = DayLoad(*store).LoadFile(work.File("day.dbf"), progress);
+            result = Loader().LoadFile(work.File("day.dbf"), progress);
         }
         EXPECT_EQ(result.state, DayLoad::State::Failed);
         const QString shown = dialogs.Boxes().front().text;
@@ -401,7 +473,7 @@ TEST_F(DayLoadTest, AFullDiskIsReportedAsSuchTheDayShowsIncompleteAndTheRerunMak
 
     ScriptedDialogs dialogs;
     dialogs.ExpectMessage(QStringLiteral("Загружено %1 новых операций.").arg(6000 - committed));
-    EXPECT_EQ(DayLoad(*store).LoadFile(work.File("day.dbf"), progress).state, DayLoad::State::Loaded);
+    EXPECT_EQ(Loader().LoadFile(work.File("day.dbf"), progress).state, DayLoad::State::Loaded);
     EXPECT_EQ(Count(kOpersTable), 6000);
     EXPECT_EQ(Count(kKeywordsTable), 6000);
     days = LoadedDays(*store);

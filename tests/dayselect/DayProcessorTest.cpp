@@ -117,6 +117,18 @@ TEST_F(DayProcessorTest, ProcessingADayAgainAfterItsMarksAreClearedRebuildsTheSa
     EXPECT_EQ(Marks(), first);
 }
 
+// Without a rule nothing is marked; the run still counts the day's documents, not the length it was given for the bar.
+TEST_F(DayProcessorTest, ADayWithoutRulesIsCountedAndLeftUnmarked)
+{
+    Load({{kDay, "A-1", "счет 1"}, {kDay, "A-2", "счет 2"}, {kDay.addDays(1), "A-3", "счет 3"}},
+         [](const QDate&, qint64) {});
+    const DayProcessor::Totals totals = DayProcessor(*store, {}).ProcessDay(kDay, 99, CurrentProgress());
+    EXPECT_EQ(totals.documents, 2);
+    EXPECT_EQ(totals.marks, 0);
+    EXPECT_EQ(totals.groups, 0);
+    EXPECT_TRUE(Marks().isEmpty());
+}
+
 // A run that fails after its second document.
 class FailingProgress final : public Progress
 {
