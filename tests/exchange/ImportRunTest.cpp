@@ -22,32 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-using Record = std::vector<std::pair<QString, QString>>;
-
-// Records in the layout of the operation file, each value by its field's name and type.
-void WriteOperations(const QString& path, const std::vector<Record>& records)
-{
-    const std::vector<DbfField> fields = ExchangeLayout();
-    DbfFile::Create(path, fields);
-    auto file = DbfFile::Open({}, path, false);
-    for (const Record& record : records) {
-        file->Append();
-        for (const auto& [name, value] : record) {
-            const int field = file->RequireField(name);
-            const DbfField& def = fields[static_cast<size_t>(field)];
-            if (def.type == 'D')
-                file->SetDate(field, QDate::fromString(value, Qt::ISODate));
-            else if (def.type == 'N' && def.decimals > 0)
-                file->SetFloat(field, value.toDouble());
-            else if (def.type == 'N')
-                file->SetInteger(field, value.toLongLong());
-            else
-                file->SetString(field, value);
-        }
-        file->Post();
-    }
-    file->Close();
-}
 
 // What an import reported of each record: its message's ID and the errors, a line each.
 using Outcomes = std::vector<std::string>;
@@ -138,12 +112,13 @@ TEST_F(ImportRunTest, MessagesWrittenOnceAreThoseOfRecordsPostedFirst)
     const std::vector<FileCase> files{
         {"operations the control passes and fails",
          [](const QString& path) {
-             WriteOperations(path, {BaseRecord(), BaseRecordWith({{"ACC_B0", "40702810000000001234"}}),
-                                    // A sum that is a negative zero: the store keeps it as a plain zero.
-                                    BaseRecordWith({{"SUME", "-0"}, {"SUM", "-0"}}),
-                                    BaseRecordWith({{"NAMEU0", "  ООО Ромашка  "}, {"TU0", "7"}, {"KODCR0", ""}}),
-                                    BaseRecordWith({{"VO", "6001"}, {"B_RECIP", "2"}, {"ND3", ""}, {"ACC_B3", "0"}}),
-                                    BaseRecord()});
+             WriteExchangeRecords(path,
+                                  {BaseRecord(), BaseRecordWith({{"ACC_B0", "40702810000000001234"}}),
+                                   // A sum that is a negative zero: the store keeps it as a plain zero.
+                                   BaseRecordWith({{"SUME", "-0"}, {"SUM", "-0"}}),
+                                   BaseRecordWith({{"NAMEU0", "  ООО Ромашка  "}, {"TU0", "7"}, {"KODCR0", ""}}),
+                                   BaseRecordWith({{"VO", "6001"}, {"B_RECIP", "2"}, {"ND3", ""}, {"ACC_B3", "0"}}),
+                                   BaseRecord()});
          }},
         {"operations with every field filled", [](const QString& path) { WriteExchangeFile(path, 4); }},
         {"a refusal file",
