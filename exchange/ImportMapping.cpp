@@ -86,25 +86,36 @@ ImportMapping::ImportMapping(const DbfFile& file)
 
 void ImportMapping::ImportRecord(const DbfFile& file, const Tables& tables, bool keepNumbers, const QDate& today) const
 {
-    PostNewMessage(tables, [&](const std::array<TableCursor*, kTables>& cursors) {
-        TableCursor& message = *cursors[0];
-        // A value that does not fit its field (a letter in a number, a date that is none) throws here.
-        for (const Target& target : m_Targets) {
-            if (target.evenBlank || !file.IsBlank(target.fileField))
-                cursors[static_cast<size_t>(target.table)]
-                    ->Field(target.column)
-                    .SetAsVariant(file.Value(target.fileField));
-        }
-        if (keepNumbers && m_NumberField >= 0)
-            message.Field(QStringLiteral("NUMB_P")).SetAsVariant(file.Value(m_NumberField));
-        else
-            message.Field(QStringLiteral("NUMB_P")).SetAsInteger(0);
-        if (keepNumbers && m_DateField >= 0)
-            message.Field(QStringLiteral("DATE_P")).SetAsVariant(file.Value(m_DateField));
-        else
-            message.Field(QStringLiteral("DATE_P")).SetAsDate(today);
-        message.Field(QStringLiteral("ACTION")).SetAsString(QStringLiteral("1"));
-        if (m_Refusal)
-            message.Field(QStringLiteral("VO")).SetAsString(QStringLiteral("0000"));
-    });
+    PostNewMessage(tables,
+                   [&](const std::array<TableCursor*, kTables>& cursors) { Fill(file, cursors, keepNumbers, today); });
+}
+
+void ImportMapping::AppendRecord(const DbfFile& file, const Tables& tables, bool keepNumbers, const QDate& today) const
+{
+    AppendNewMessage(
+        tables, [&](const std::array<TableCursor*, kTables>& cursors) { Fill(file, cursors, keepNumbers, today); });
+}
+
+void ImportMapping::Fill(const DbfFile& file,
+                         const std::array<TableCursor*, kTables>& cursors,
+                         bool keepNumbers,
+                         const QDate& today) const
+{
+    TableCursor& message = *cursors[0];
+    // A value that does not fit its field (a letter in a number, a date that is none) throws here.
+    for (const Target& target : m_Targets) {
+        if (target.evenBlank || !file.IsBlank(target.fileField))
+            cursors[static_cast<size_t>(target.table)]->Field(target.column).SetAsVariant(file.Value(target.fileField));
+    }
+    if (keepNumbers && m_NumberField >= 0)
+        message.Field(QStringLiteral("NUMB_P")).SetAsVariant(file.Value(m_NumberField));
+    else
+        message.Field(QStringLiteral("NUMB_P")).SetAsInteger(0);
+    if (keepNumbers && m_DateField >= 0)
+        message.Field(QStringLiteral("DATE_P")).SetAsVariant(file.Value(m_DateField));
+    else
+        message.Field(QStringLiteral("DATE_P")).SetAsDate(today);
+    message.Field(QStringLiteral("ACTION")).SetAsString(QStringLiteral("1"));
+    if (m_Refusal)
+        message.Field(QStringLiteral("VO")).SetAsString(QStringLiteral("0000"));
 }

@@ -34,11 +34,17 @@ public:
     // cursor stays on it. NUMB_P and DATE_P come from the file when `keepNumbers`, else 0 and `today`; ACTION is
     // "1" whatever the file says. A failed post is thrown (StoreError); the records posted before it stay.
     void ImportRecord(const DbfFile& file, const Tables& tables, bool keepNumbers, const QDate& today) const;
+    // The same records filled and left unposted on their cursors (AppendNewMessage): the caller posts them, or has
+    // the message object write them once.
+    void AppendRecord(const DbfFile& file, const Tables& tables, bool keepNumbers, const QDate& today) const;
 
     // A table has a field of exactly this name (case counts).
     static bool HasField(const TableDef& table, const QString& name);
 
 private:
+    void
+    Fill(const DbfFile& file, const std::array<TableCursor*, 6>& cursors, bool keepNumbers, const QDate& today) const;
+
     struct Target
     {
         int fileField;

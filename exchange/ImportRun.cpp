@@ -7,11 +7,14 @@
 #include "exchange/dbf/DbfFile.h"
 #include "message/TForm2.h"
 #include "store/KeyedStore.h"
+#include "store/NewMessageRecords.h"
 #include "store/StoreError.h"
 #include "store/TableCursor.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -80,29 +83,59 @@ ImportedRecord ImportRun::ImportCurrent(DbfFile& file, const ImportMapping& mapp
     for (int n = 0; n < 5; ++n)
         tables.participants[static_cast<size_t>(n)] = &m_Form->ParticipantCursor(n);
     KeyedStore::Transaction transaction(m_Store);
+    std::array<TableCursor*, 6> cursors{&m_Messages};
+    std::copy(tables.participants.begin(), tables.participants.end(), cursors.begin() + 1);
+    // Records left unposted by a failure are dropped with the transaction.
+    auto cancelAppended = [&] {
+        for (TableCursor* cursor : cursors) {
+            if (cursor->GetState() != TableCursor::State::Browse)
+                cursor->Cancel();
+        }
+    };
     try {
-        mapping.ImportRecord(file, tables, m_Options.keepNumbers, Today());
-        m_Form->ResetMessageObject();
-        m_Form->SetUseMode(1);
-        m_Form->LoadMessage();
+        // The records stay unposted while the message object reads them, and its save writes each of them once.
+        // A value that would read back otherwise from the store is posted first and read as stored.
+        mapping.AppendRecord(file, tables, m_Options.keepNumbers, Today());
+        const bool appended = std::all_of(cursors.begin(), cursors.end(),
+                                          [](const TableCursor* cursor) { return cursor->ReadsBackAsHeld(); });
+        auto postAndLoad = [&] {
+            PostAppendedMessage(tables);
+            m_Form->ResetMessageObject();
+            m_Form->SetUseMode(1);
+            m_Form->LoadMessage();
+        };
+        if (appended) {
+            m_Form->ResetMessageObject();
+            m_Form->SetUseMode(1);
+            m_Form->LoadAppendedMessage();
+        } else {
+            postAndLoad();
+        }
         const bool passed = !m_Options.control || m_Form->CheckMessage(false);
         if (!passed)
             result.errors = m_Form->ControlErrors();
         // A failing message goes to the officer as it was posted; without one it is saved as it stands, so a later
         // batch control finds it.
-        if (passed || !correct)
+        if (passed || !correct) {
             m_Form->SaveMessage();
-        else
+        } else {
+            if (appended)
+                postAndLoad();
             needsCorrection = true;
+        }
         result.id = m_Messages.Bookmark();
         transaction.Commit();
     } catch (const StoreError& error) {
+        cancelAppended();
         // Nothing of this record stays. When the database itself refused, every later record would wait and fail
         // the same way: the caller stops.
         if (error.AboutDatabase())
             throw;
         result.id = 0;
         result.errors = QStringList{error.Message()};
+    } catch (...) {
+        cancelAppended();
+        throw;
     }
     return result;
 }

@@ -42,9 +42,9 @@ inline const char* AddressFieldPrefix(bool location, int part)
     return location ? place[part] : registration[part];
 }
 
-// The stay-document summary field of participant n: "VD0407", "VD1417" … "VD4447".
-inline QString StaySummaryName(int n)
+// The stay-document summary field of participant n (0 … 4): "VD0407", "VD1417" … "VD4447".
+inline const QString& StaySummaryName(int n)
 {
-    const QString d = QString::number(n);
-    return QStringLiteral("VD") + d + u'4' + d + u'7';
+    static const char* const suffixes[] = {"407", "417", "427", "437", "447"};
+    return N("VD", n, suffixes[n]);
 }

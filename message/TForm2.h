@@ -114,6 +114,11 @@ public:
     TableCursor& ParticipantCursor(int n) { return *m_Tables[static_cast<size_t>(n)]; }
     void ResetMessageObject();
     void LoadMessage();
+    // Loads the new message that the caller appended to the object's cursors (the source and the participant
+    // cursors) and has not posted: SaveMessage then writes each of those records once, as new records holding
+    // whatever the caller filled and the object does not set. For records whose values read back from the store as
+    // they are held (TableCursor::ReadsBackAsHeld); a failed save cancels them.
+    void LoadAppendedMessage();
     void InitNewMessage();
     // The show step of the window; the transfer runs it between LoadMessage and SaveMessage.
     void ApplyDisplayRules();
@@ -179,6 +184,7 @@ private:
     void SetRefusalMode(bool refusal);
 
     // Load and save.
+    void Load(bool appended);
     void LoadHeader(TableCursor& record);
     void LoadParticipant(int n, TableCursor& table);
     void WriteHeader(TableCursor& record, const MessageData& data);
@@ -193,6 +199,8 @@ private:
     // ID of each participant's own record, 0 when it has none yet (a new message, or a record not found).
     std::array<qint64, 5> m_ParticipantId{};
     qint64 m_MessageId = 0;
+    // The message loaded is one not yet posted (LoadAppendedMessage).
+    bool m_Appended = false;
 
     QHash<QString, FieldState> m_Fields;
     QHash<QString, std::function<void()>> m_Rules;

@@ -49,6 +49,7 @@ void TForm2::ResetMessageObject()
 void TForm2::InitNewMessage()
 {
     m_IsNew = true;
+    m_Appended = false;
     m_MessageId = 0;
     m_ParticipantId.fill(0);
     m_Participants.ForgetStoredTypes();

@@ -56,12 +56,29 @@ QDate OrZero(const QDate& date)
 
 void TForm2::LoadMessage()
 {
+    Load(false);
+}
+
+void TForm2::LoadAppendedMessage()
+{
+    Load(true);
+}
+
+void TForm2::Load(bool appended)
+{
     m_IsNew = false;
     m_Loading = true;
-    m_MessageId = m_Source.Bookmark();
+    m_Appended = appended;
+    m_MessageId = appended ? 0 : m_Source.Bookmark();
     LoadHeader(m_Source);
     for (int n = 0; n < kParticipantCount; ++n) {
         TableCursor& table = *m_Tables[static_cast<size_t>(n)];
+        if (appended) {
+            LoadParticipant(n, table);
+            m_ParticipantId[static_cast<size_t>(n)] = 0;
+            m_Participants.RefreshSummaries(n);
+            continue;
+        }
         const qint64 id = m_Source.Field(N("IDU", n)).AsInteger();
         // A participant record that is not there leaves the fields as they were; the save gives the message a
         // record of its own instead of writing over whatever the cursor stands on.
@@ -465,9 +482,11 @@ void TForm2::SaveMessage()
             // The cursor normally still stands on the record LoadMessage read.
             const bool onOwn = own > 0 && table.GetState() == TableCursor::State::Browse && table.HasRecord()
                                && table.Bookmark() == own;
-            if (own > 0 && (onOwn || table.GotoBookmark(own)))
+            // An appended record is written now for the first time.
+            const bool appended = m_Appended && table.GetState() == TableCursor::State::Insert;
+            if (!appended && own > 0 && (onOwn || table.GotoBookmark(own)))
                 table.Edit();
-            else
+            else if (!appended)
                 table.Append();
             WriteParticipant(n, table, data.participants[static_cast<size_t>(n)]);
             table.Post();
@@ -475,6 +494,8 @@ void TForm2::SaveMessage()
         }
         if (m_IsNew) {
             m_Source.Append();
+        } else if (m_Appended && m_Source.GetState() == TableCursor::State::Insert) {
+            // The appended message, written now for the first time.
         } else {
             if (target <= 0 || (m_Source.Bookmark() != target && !m_Source.GotoBookmark(target)))
                 throw StoreError(QStringLiteral("Запись %1 таблицы \"%2\" удалена.").arg(target).arg(kMessageTable));
@@ -499,8 +520,10 @@ void TForm2::SaveMessage()
                 list->Cancel();
         }
         RestoreCursorsAfterFailure(m_IsNew ? before : target);
+        m_Appended = false;
         throw;
     }
+    m_Appended = false;
     m_ParticipantId = ids;
     m_MessageId = m_Source.Bookmark();
     m_StoredStatus = static_cast<int>(m_Source.Field(QStringLiteral("STATUS")).AsInteger());

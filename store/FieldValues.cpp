@@ -272,6 +272,15 @@ bool TableCursor::ReadsBackAsWritten(int index, const QVariant& value) const
     return false;
 }
 
+bool TableCursor::ReadsBackAsHeld() const
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (!ReadsBackAsWritten(i, m_Values[static_cast<size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
 void TableCursor::SetValue(int index, const QVariant& value)
 {
     RequireEditing();

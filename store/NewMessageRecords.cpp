@@ -4,25 +4,42 @@
 
 #include <QString>
 
-void PostNewMessage(const MessageCursors& cursors, const std::function<void(const std::array<TableCursor*, 6>&)>& fill)
+namespace {
+std::array<TableCursor*, 6> AllOf(const MessageCursors& cursors)
 {
     std::array<TableCursor*, 6> all{&cursors.messages};
     for (size_t n = 0; n < 5; ++n)
         all[n + 1] = cursors.participants[n];
-    auto cancelFrom = [&](size_t first) {
-        for (size_t i = first; i < all.size(); ++i) {
-            if (all[i]->GetState() != TableCursor::State::Browse)
-                all[i]->Cancel();
-        }
-    };
+    return all;
+}
+
+void CancelAll(const std::array<TableCursor*, 6>& all)
+{
+    for (TableCursor* cursor : all) {
+        if (cursor->GetState() != TableCursor::State::Browse)
+            cursor->Cancel();
+    }
+}
+} // namespace
+
+void AppendNewMessage(const MessageCursors& cursors,
+                      const std::function<void(const std::array<TableCursor*, 6>&)>& fill)
+{
+    const std::array<TableCursor*, 6> all = AllOf(cursors);
     for (TableCursor* cursor : all)
         cursor->Append();
     try {
         fill(all);
     } catch (...) {
-        cancelFrom(0);
+        CancelAll(all);
         throw;
     }
+}
+
+void PostAppendedMessage(const MessageCursors& cursors)
+{
+    static const std::array<QString, 5> kLinks{QStringLiteral("IDU0"), QStringLiteral("IDU1"), QStringLiteral("IDU2"),
+                                               QStringLiteral("IDU3"), QStringLiteral("IDU4")};
     TableCursor& message = cursors.messages;
     for (size_t n = 0; n < 5; ++n) {
         TableCursor& participant = *cursors.participants[n];
@@ -30,10 +47,10 @@ void PostNewMessage(const MessageCursors& cursors, const std::function<void(cons
             participant.Post();
         } catch (...) {
             // The participants not yet posted and the message are dropped; those posted stay.
-            cancelFrom(0);
+            CancelAll(AllOf(cursors));
             throw;
         }
-        message.Field(QStringLiteral("IDU%1").arg(n)).SetAsInteger(participant.Field(QStringLiteral("ID")).AsInteger());
+        message.Field(kLinks[n]).SetAsInteger(participant.Bookmark());
     }
     try {
         message.Post();
@@ -41,4 +58,10 @@ void PostNewMessage(const MessageCursors& cursors, const std::function<void(cons
         message.Cancel();
         throw;
     }
+}
+
+void PostNewMessage(const MessageCursors& cursors, const std::function<void(const std::array<TableCursor*, 6>&)>& fill)
+{
+    AppendNewMessage(cursors, fill);
+    PostAppendedMessage(cursors);
 }

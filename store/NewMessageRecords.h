@@ -18,3 +18,10 @@ struct MessageCursors
 // A value that does not fit its field, or a failed post, is thrown (StoreError); nothing is left in edit state,
 // and the caller's transaction drops the records posted before the failure.
 void PostNewMessage(const MessageCursors& cursors, const std::function<void(const std::array<TableCursor*, 6>&)>& fill);
+
+// The two halves of PostNewMessage, for a caller that reads the new records before they are written: the first
+// leaves each cursor on its new record, filled and not yet posted (a failed fill cancels them all and is thrown);
+// the second posts and links them as PostNewMessage does.
+void AppendNewMessage(const MessageCursors& cursors,
+                      const std::function<void(const std::array<TableCursor*, 6>&)>& fill);
+void PostAppendedMessage(const MessageCursors& cursors);

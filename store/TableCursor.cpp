@@ -5,6 +5,7 @@
 #include "store/StoreError.h"
 
 #include <QRegularExpression>
+#include <array>
 
 TableCursor::TableCursor(KeyedStore& store, const QString& table, bool readOnly)
     : m_Store(store), m_Def(nullptr), m_ReadOnly(readOnly)
@@ -65,10 +66,25 @@ TableCursor::~TableCursor() = default;
 
 int TableCursor::FieldIndex(const QString& name) const
 {
+    // Most names come again and again as the very same characters (names built once, literals): a name met before
+    // is known by where its characters lie, and the field found then is taken once its name is seen to be this one.
+    struct Slot
+    {
+        QString name;
+        int index = -1;
+    };
+    thread_local std::array<Slot, 256> recent;
+    const auto place = reinterpret_cast<quintptr>(name.constData()) ^ reinterpret_cast<quintptr>(m_Def);
+    Slot& slot = recent[(place >> 4) % recent.size()];
+    if (slot.name.constData() == name.constData() && slot.index >= 0 && slot.index < FieldCount()
+        && FieldAt(slot.index).name == name)
+        return slot.index;
     // Callers nearly always spell the name as the dictionary does; only other spellings pay for the case folding.
-    if (const auto found = m_FieldIndex.constFind(name); found != m_FieldIndex.cend())
-        return *found;
-    return m_FieldIndex.value(name.toUpper(), -1);
+    const auto found = m_FieldIndex.constFind(name);
+    const int index = found != m_FieldIndex.cend() ? *found : m_FieldIndex.value(name.toUpper(), -1);
+    if (index >= 0)
+        slot = Slot{name, index};
+    return index;
 }
 
 FieldRef TableCursor::Field(const QString& name)

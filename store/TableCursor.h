@@ -155,6 +155,9 @@ public:
     void Edit();
     // Writes the record; a new record whose ID is 0 receives the next free ID, readable afterwards.
     void Post();
+    // Whether every value of the record held now would read back from the store exactly as held once posted, so
+    // that what is read from the cursor before the post is what a read after it would give.
+    bool ReadsBackAsHeld() const;
     void Cancel();
     // Deletes the current record and moves to the next one (or to the new last one, with Eof set).
     void Delete();

@@ -363,7 +363,20 @@ const char* DbfFile::Record() const
 bool DbfFile::IsBlank(int field) const
 {
     const DbfField& f = FieldAt(field);
-    return Trimmed(Record() + f.offset, f.length).empty();
+    const char* data = Record() + f.offset;
+    // Wide fields left blank are the most common: their spaces are compared eight at a time.
+    constexpr quint64 kSpaces = 0x2020202020202020ULL;
+    int i = 0;
+    for (quint64 word = 0; i + 8 <= f.length; i += 8) {
+        std::memcpy(&word, data + i, sizeof word);
+        if (word != kSpaces)
+            break;
+    }
+    for (; i < f.length; ++i) {
+        if (!IsBlankByte(data[i]))
+            return false;
+    }
+    return true;
 }
 
 QString DbfFile::AsString(int field) const

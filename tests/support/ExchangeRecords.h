@@ -4,6 +4,7 @@
 // files of them written by our own writer.
 
 #include "DbfFixture.h"
+#include "bench/ExchangeLayout.h"
 
 #include <QDate>
 #include <QFile>
@@ -57,6 +58,32 @@ inline void WriteRecords(const QString& path, const std::vector<std::vector<std:
                 file->SetString(i, value); // the characters as they stand: a date that is none
             else
                 file->SetString(i, record[static_cast<size_t>(i)].second);
+        }
+        file->Post();
+    }
+    file->Close();
+}
+
+// Records in the real layout of the operation file: each value set by its field's name and type.
+inline void WriteExchangeRecords(const QString& path,
+                                 const std::vector<std::vector<std::pair<QString, QString>>>& records)
+{
+    const std::vector<DbfField> fields = ExchangeLayout();
+    DbfFile::Create(path, fields);
+    auto file = DbfFile::Open({}, path, false);
+    for (const auto& record : records) {
+        file->Append();
+        for (const auto& [name, value] : record) {
+            const int field = file->RequireField(name);
+            const char type = fields[static_cast<size_t>(field)].type;
+            if (type == 'D')
+                file->SetDate(field, QDate::fromString(value, Qt::ISODate));
+            else if (type == 'N' && fields[static_cast<size_t>(field)].decimals > 0)
+                file->SetFloat(field, value.toDouble());
+            else if (type == 'N')
+                file->SetInteger(field, value.toLongLong());
+            else
+                file->SetString(field, value);
         }
         file->Post();
     }

@@ -22,31 +22,6 @@
 namespace {
 using Record = std::vector<std::pair<QString, QString>>;
 
-// Records in the real layout of the operation file: each value set by its field's name and type.
-void WriteExchangeRecords(const QString& path, const std::vector<Record>& records)
-{
-    const std::vector<DbfField> fields = ExchangeLayout();
-    DbfFile::Create(path, fields);
-    auto file = DbfFile::Open({}, path, false);
-    for (const Record& record : records) {
-        file->Append();
-        for (const auto& [name, value] : record) {
-            const int field = file->RequireField(name);
-            const char type = fields[static_cast<size_t>(field)].type;
-            if (type == 'D')
-                file->SetDate(field, QDate::fromString(value, Qt::ISODate));
-            else if (type == 'N' && fields[static_cast<size_t>(field)].decimals > 0)
-                file->SetFloat(field, value.toDouble());
-            else if (type == 'N')
-                file->SetInteger(field, value.toLongLong());
-            else
-                file->SetString(field, value);
-        }
-        file->Post();
-    }
-    file->Close();
-}
-
 // Messages whose five participant records are not all there, and participant records no message names.
 qint64 BrokenMessages(KeyedStore& store)
 {
