@@ -792,3 +792,32 @@ TEST_F(TableCursorTest, LeanWritesByIdTouchOnlyTheFieldsGiven)
     EXPECT_EQ((*values)[1].toString(), "5003");
     EXPECT_EQ(opers.ValuesById(7, {opers.Def().FieldIndex("VO")})->front().toString(), "1001"); // the source stays
 }
+
+TEST_F(TableCursorTest, ACopyThatFailsLeavesTheCopiesBeforeItToTheirSavepoint)
+{
+    TableCursor opers(*store, QString::fromLatin1(kOpersTable));
+    for (const qint64 id : {7, 8}) {
+        opers.Append();
+        opers.Field("ID").SetAsInteger(id);
+        opers.Field("VO").SetAsString("1001");
+        opers.Post();
+    }
+    TableCursor marks(*store, QString::fromLatin1(kOpersItTable));
+    const int vo = marks.Def().FieldIndex("VO");
+    KeyedStore::Transaction batch(*store);
+    {
+        KeyedStore::Transaction group(*store);
+        EXPECT_TRUE(marks.InsertCopyOf(opers, 7, {vo}, {QStringLiteral("5003")}));
+        EXPECT_TRUE(marks.InsertCopyOf(opers, 8, {vo}, {QStringLiteral("5003")}));
+        // A second copy of a record is refused whole, and takes nothing of the copies before it with it.
+        EXPECT_THROW(marks.InsertCopyOf(opers, 7, {vo}, {QStringLiteral("6001")}), StoreError);
+        EXPECT_EQ(marks.ValuesById(7, {vo})->front().toString(), "5003");
+        EXPECT_EQ(marks.ValuesById(8, {vo})->front().toString(), "5003");
+        // The savepoint left without its commit takes them all back.
+    }
+    EXPECT_FALSE(marks.ValuesById(7, {vo}).has_value());
+    EXPECT_FALSE(marks.ValuesById(8, {vo}).has_value());
+    EXPECT_TRUE(marks.InsertCopyOf(opers, 8, {vo}, {QStringLiteral("6001")}));
+    batch.Commit();
+    EXPECT_EQ(marks.ValuesById(8, {vo})->front().toString(), "6001");
+}
