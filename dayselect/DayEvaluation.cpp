@@ -10,6 +10,7 @@
 #include "dayselect/PurposeKeys.h"
 #include "dayselect/keywords/KeyWordEvaluator.h"
 #include "store/KeyedStore.h"
+#include "store/PageCache.h"
 #include "store/TableCursor.h"
 
 #include <algorithm>
@@ -20,6 +21,10 @@
 namespace {
 // Documents read from the day at a time: the marks written between two reads do not disturb a read by key.
 constexpr int kBlock = 256;
+
+// The page cache of a run, in kibibytes: the day's keys and the records of its groups are read again and again, and
+// four times SQLite's own size saves most of those reads for a tenth more memory on a day of 100,000.
+constexpr int kCacheKibibytes = 8192;
 
 QDate DateOf(const QVariant& value)
 {
@@ -185,6 +190,7 @@ void DayProcessor::UseTerrorList(std::shared_ptr<const TerrorList> list)
 DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Progress& progress)
 {
     ProgressPhase phase(progress, QStringLiteral("Обрабатываем:"), count);
+    const ScopedPageCache cache(m_Store, kCacheKibibytes);
     m_Cursors = std::make_unique<Cursors>(m_Store);
     m_Lookups = std::make_unique<Lookups>();
     m_Marks = std::make_unique<Marks>();

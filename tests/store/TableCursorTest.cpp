@@ -4,6 +4,7 @@
 #include "dayselect/DayTables.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
+#include "store/PageCache.h"
 #include "store/StoreError.h"
 
 #include <QFile>
@@ -820,4 +821,39 @@ TEST_F(TableCursorTest, ACopyThatFailsLeavesTheCopiesBeforeItToTheirSavepoint)
     EXPECT_TRUE(marks.InsertCopyOf(opers, 8, {vo}, {QStringLiteral("6001")}));
     batch.Commit();
     EXPECT_EQ(marks.ValuesById(8, {vo})->front().toString(), "6001");
+}
+
+TEST_F(TableCursorTest, APageCacheForOnePieceOfWorkGrowsTheCacheAndGivesItsSizeBack)
+{
+    auto cacheSize = [&] {
+        Statement size = store->Prepare(QStringLiteral("PRAGMA main.cache_size"));
+        return size.Step() ? size.ColumnInt(0) : 0;
+    };
+    const qint64 own = cacheSize();
+    const int ownKibibytes = ScopedPageCache::Kibibytes(*store);
+    ASSERT_LT(ownKibibytes, 8192);
+    {
+        const ScopedPageCache run(*store, 8192);
+        EXPECT_EQ(ScopedPageCache::Kibibytes(*store), 8192);
+        {
+            // A smaller one asked for inside leaves the larger alone.
+            const ScopedPageCache inner(*store, 4096);
+            EXPECT_EQ(ScopedPageCache::Kibibytes(*store), 8192);
+        }
+        EXPECT_EQ(ScopedPageCache::Kibibytes(*store), 8192);
+    }
+    EXPECT_EQ(cacheSize(), own);
+    EXPECT_EQ(ScopedPageCache::Kibibytes(*store), ownKibibytes);
+
+    // A size set in pages is read in pages, and given back as it was set.
+    store->Exec(QStringLiteral("PRAGMA main.cache_size=3000"));
+    const int pages = ScopedPageCache::Kibibytes(*store);
+    EXPECT_GT(pages, 3000);
+    {
+        const ScopedPageCache larger(*store, pages + 1024);
+        EXPECT_EQ(ScopedPageCache::Kibibytes(*store), pages + 1024);
+        const ScopedPageCache smaller(*store, pages - 1024);
+        EXPECT_EQ(ScopedPageCache::Kibibytes(*store), pages + 1024);
+    }
+    EXPECT_EQ(cacheSize(), 3000);
 }
