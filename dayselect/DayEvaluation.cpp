@@ -22,9 +22,11 @@ namespace {
 // Documents read from the day at a time: the marks written between two reads do not disturb a read by key.
 constexpr int kBlock = 256;
 
-// The page cache of a run, in kibibytes: the day's keys and the records of its groups are read again and again, and
-// four times SQLite's own size saves most of those reads for a tenth more memory on a day of 100,000.
-constexpr int kCacheKibibytes = 8192;
+// The page cache of a run grows with the day: its keys and the records of its groups are read again and again. A
+// kibibyte for every dozen documents keeps most of those reads in memory on a large day (8 MiB for 100,000, four
+// times SQLite's own size), and leaves a day of 20,000 with the cache it has anyway.
+constexpr qint64 kDocumentsPerCacheKibibyte = 12;
+constexpr qint64 kMostCacheKibibytes = 65536;
 
 QDate DateOf(const QVariant& value)
 {
@@ -190,7 +192,8 @@ void DayProcessor::UseTerrorList(std::shared_ptr<const TerrorList> list)
 DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Progress& progress)
 {
     ProgressPhase phase(progress, QStringLiteral("Обрабатываем:"), count);
-    const ScopedPageCache cache(m_Store, kCacheKibibytes);
+    const ScopedPageCache cache(
+        m_Store, static_cast<int>(std::min<qint64>(count / kDocumentsPerCacheKibibyte, kMostCacheKibibytes)));
     m_Cursors = std::make_unique<Cursors>(m_Store);
     m_Lookups = std::make_unique<Lookups>();
     m_Marks = std::make_unique<Marks>();
