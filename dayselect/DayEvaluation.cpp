@@ -10,6 +10,7 @@
 #include "dayselect/PurposeKeys.h"
 #include "dayselect/keywords/KeyWordEvaluator.h"
 #include "store/KeyedStore.h"
+#include "store/PageCache.h"
 #include "store/TableCursor.h"
 
 #include <algorithm>
@@ -20,6 +21,12 @@
 namespace {
 // Documents read from the day at a time: the marks written between two reads do not disturb a read by key.
 constexpr int kBlock = 256;
+
+// The page cache of a run grows with the day: its keys and the records of its groups are read again and again. A
+// kibibyte for every dozen documents keeps most of those reads in memory on a large day (8 MiB for 100,000, four
+// times SQLite's own size), and leaves a day of 20,000 with the cache it has anyway.
+constexpr qint64 kDocumentsPerCacheKibibyte = 12;
+constexpr qint64 kMostCacheKibibytes = 65536;
 
 QDate DateOf(const QVariant& value)
 {
@@ -193,6 +200,8 @@ DayProcessor::Totals DayProcessor::ProcessDay(const QDate& day, qint64 count, Pr
         return m_Totals;
     }
     ProgressPhase phase(progress, QStringLiteral("Обрабатываем:"), count);
+    const ScopedPageCache cache(
+        m_Store, static_cast<int>(std::min<qint64>(count / kDocumentsPerCacheKibibyte, kMostCacheKibibytes)));
     m_Cursors = std::make_unique<Cursors>(m_Store);
     m_Lookups = std::make_unique<Lookups>();
     m_Marks = std::make_unique<Marks>();

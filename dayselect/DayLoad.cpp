@@ -12,7 +12,7 @@
 #include "exchange/ImportRun.h"
 #include "exchange/dbf/DbfFile.h"
 #include "store/KeyedStore.h"
-#include "store/PageCacheScope.h"
+#include "store/PageCache.h"
 #include "store/RecordAppender.h"
 #include "store/StoreError.h"
 
@@ -23,9 +23,9 @@
 #include <vector>
 
 namespace {
-// The page cache of a load, in megabytes: a batch's documents with the index pages their keys land on, so that
+// The page cache of a load: a batch's documents with the index pages their keys land on, so that
 // nothing is read back from the file or written out before the commit.
-constexpr int kCacheMegabytes = 32;
+constexpr int kCacheKibibytes = 32 * 1024;
 
 const QString kLastProp = QStringLiteral("LastProp");
 const QString kAbsDir = QStringLiteral("ABSDir");
@@ -179,7 +179,7 @@ DayLoad::Result DayLoad::LoadFile(const QString& path, Progress& progress)
     }
     AddLoadedDay(m_Store, day);
 
-    const PageCacheScope cache(m_Store, kCacheMegabytes);
+    const ScopedPageCache cache(m_Store, kCacheKibibytes);
     RecordAppender documents(m_Store, QString::fromLatin1(kOpersTable));
     RecordAppender keys(m_Store, QString::fromLatin1(kKeywordsTable));
     const KeyCopy keyCopy(documents.Def(), keys.Def());

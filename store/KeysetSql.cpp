@@ -80,7 +80,11 @@ QString InsertCopy(const QString& table, const std::vector<std::pair<QString, bo
         targets.append(column);
         sources.append(bound ? QStringLiteral("?") : column);
     }
-    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE \"ID\" = ?")
+    // One record at most, and every constraint is checked before anything of it is written: FAIL then undoes the
+    // same as ABORT, without the statement journal ABORT asks for. Inside a savepoint that journal is cut back to
+    // its start when each statement ends, a walk over all the savepoint has changed so far, so a savepoint of
+    // thousands of copies would cost the square of their number.
+    return QStringLiteral("INSERT OR FAIL INTO %1 (%2) SELECT %3 FROM %4 WHERE \"ID\" = ?")
         .arg(table, targets.join(u','), sources.join(u','), source);
 }
 

@@ -4,6 +4,7 @@
 #include "dayselect/DayTables.h"
 #include "store/KeyedStore.h"
 #include "store/MessageTables.h"
+#include "store/PageCache.h"
 #include "store/StoreError.h"
 
 #include <QFile>
@@ -791,4 +792,68 @@ TEST_F(TableCursorTest, LeanWritesByIdTouchOnlyTheFieldsGiven)
     EXPECT_EQ((*values)[0].toDate(), d2);
     EXPECT_EQ((*values)[1].toString(), "5003");
     EXPECT_EQ(opers.ValuesById(7, {opers.Def().FieldIndex("VO")})->front().toString(), "1001"); // the source stays
+}
+
+TEST_F(TableCursorTest, ACopyThatFailsLeavesTheCopiesBeforeItToTheirSavepoint)
+{
+    TableCursor opers(*store, QString::fromLatin1(kOpersTable));
+    for (const qint64 id : {7, 8}) {
+        opers.Append();
+        opers.Field("ID").SetAsInteger(id);
+        opers.Field("VO").SetAsString("1001");
+        opers.Post();
+    }
+    TableCursor marks(*store, QString::fromLatin1(kOpersItTable));
+    const int vo = marks.Def().FieldIndex("VO");
+    KeyedStore::Transaction batch(*store);
+    {
+        KeyedStore::Transaction group(*store);
+        EXPECT_TRUE(marks.InsertCopyOf(opers, 7, {vo}, {QStringLiteral("5003")}));
+        EXPECT_TRUE(marks.InsertCopyOf(opers, 8, {vo}, {QStringLiteral("5003")}));
+        // A second copy of a record is refused whole, and takes nothing of the copies before it with it.
+        EXPECT_THROW(marks.InsertCopyOf(opers, 7, {vo}, {QStringLiteral("6001")}), StoreError);
+        EXPECT_EQ(marks.ValuesById(7, {vo})->front().toString(), "5003");
+        EXPECT_EQ(marks.ValuesById(8, {vo})->front().toString(), "5003");
+        // The savepoint left without its commit takes them all back.
+    }
+    EXPECT_FALSE(marks.ValuesById(7, {vo}).has_value());
+    EXPECT_FALSE(marks.ValuesById(8, {vo}).has_value());
+    EXPECT_TRUE(marks.InsertCopyOf(opers, 8, {vo}, {QStringLiteral("6001")}));
+    batch.Commit();
+    EXPECT_EQ(marks.ValuesById(8, {vo})->front().toString(), "6001");
+}
+
+TEST_F(TableCursorTest, APageCacheForOnePieceOfWorkGrowsTheCacheAndGivesItsSizeBack)
+{
+    auto cacheSize = [&] {
+        Statement size = store->Prepare(QStringLiteral("PRAGMA main.cache_size"));
+        return size.Step() ? size.ColumnInt(0) : 0;
+    };
+    const qint64 own = cacheSize();
+    const int ownKibibytes = ScopedPageCache::Kibibytes(*store);
+    ASSERT_LT(ownKibibytes, 8192);
+    {
+        const ScopedPageCache run(*store, 8192);
+        EXPECT_EQ(ScopedPageCache::Kibibytes(*store), 8192);
+        {
+            // A smaller one asked for inside leaves the larger alone.
+            const ScopedPageCache inner(*store, 4096);
+            EXPECT_EQ(ScopedPageCache::Kibibytes(*store), 8192);
+        }
+        EXPECT_EQ(ScopedPageCache::Kibibytes(*store), 8192);
+    }
+    EXPECT_EQ(cacheSize(), own);
+    EXPECT_EQ(ScopedPageCache::Kibibytes(*store), ownKibibytes);
+
+    // A size set in pages is read in pages, and given back as it was set.
+    store->Exec(QStringLiteral("PRAGMA main.cache_size=3000"));
+    const int pages = ScopedPageCache::Kibibytes(*store);
+    EXPECT_GT(pages, 3000);
+    {
+        const ScopedPageCache larger(*store, pages + 1024);
+        EXPECT_EQ(ScopedPageCache::Kibibytes(*store), pages + 1024);
+        const ScopedPageCache smaller(*store, pages - 1024);
+        EXPECT_EQ(ScopedPageCache::Kibibytes(*store), pages + 1024);
+    }
+    EXPECT_EQ(cacheSize(), 3000);
 }
